@@ -1,0 +1,45 @@
+#pragma once
+
+#include "equalizer/biquad.h"
+
+#include <QString>
+#include <QVector>
+
+// Layout of the two band banks: centre frequencies, the filter types each
+// band offers, parameter ranges and the frequency limits of every band.
+
+constexpr int kEqTenBandBank = 1;
+constexpr int kEqFiveBandBank = 0;
+
+constexpr int kEqTenBandCount = 10;
+constexpr int kEqFiveBandCount = 5;
+constexpr int kEqTenBandCentres[kEqTenBandCount]
+    = { 31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000 };
+constexpr int kEqFiveBandCentres[kEqFiveBandCount] = { 31, 62, 125, 500, 1000 };
+
+constexpr double kEqGainMinimum = -12.0;
+constexpr double kEqGainMaximum = 12.0;
+constexpr double kEqGainStep = 0.5;
+constexpr double kEqQMinimum = 0.19;
+constexpr double kEqQMaximum = 12.0;
+constexpr double kEqQStep = 0.1;
+constexpr double kEqQDefault = 0.7;
+constexpr int kEqFreqLowest = 15;
+constexpr int kEqFreqHighest = 20000;
+
+struct EqFreqLimits {
+    int minimum = 0;
+    int maximum = 0;
+};
+
+// "Bell", "LP", "HP", "LS", "HS"; empty for an unknown code.
+QString eqFilterTypeText(int type);
+
+int eqBandCount(int bank);
+// Centre frequencies of the bank's bands (five-band for bank 0, ten-band otherwise).
+QVector<int> eqBandCentres(int bank);
+// Type codes band (0-based) offers, in chooser order; the first is its initial type.
+QVector<int> eqOfferedTypes(int bank, int band);
+// Limits from the bands' current frequencies: neighbouring ranges meet at the
+// midpoint and overlap by 2 Hz; the ends are 15 Hz and 20000 Hz.
+QVector<EqFreqLimits> eqFrequencyLimits(const QVector<int> &currentFreqs);
