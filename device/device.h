@@ -1,0 +1,224 @@
+#pragma once
+
+#include "device/eqbandvalues.h"
+#include "device/hidtransport.h"
+#include "device/registermap.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QVector>
+#include <QWaitCondition>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class QThread;
+class QTimer;
+class SyncThread;
+
+// The one object through which the program talks to the audio adapter:
+// discovery and connection, the host copy of the 256 device registers (the
+// register cache), typed accessors for every setting, and a background
+// SyncThread that sends queued writes and polls the watched registers.
+//
+// Threads: everything is called on the GUI thread except syncOnce(), which
+// the sync thread runs. settingChanged is emitted on the sync thread (connect
+// it queued or auto); connectChanged is emitted on the GUI thread while the
+// connection lock is held, so its receivers must not call scanDevice() or
+// closeDevice() (they may call getters and watchSetting()).
+//
+// Locks, always taken in this order (a thread may skip any of them):
+//   1. connection lock  - transport open/closed state, online, info, linkFault,
+//                         discovery and every sync step
+//   2. write-queue lock - pendingWrites (and the idle wake-up condition)
+//   3. watch lock       - watchList, held for a whole poll
+//   4. register lock    - the register cache and every transport call
+//                         (so each transaction is atomic)
+//
+// The register cache belongs to the Device rather than to the process: only
+// one Device exists in the program, and tests that create several in sequence
+// must not see each other's values.
+class Device : public QObject {
+    Q_OBJECT
+
+public:
+    // Uses hidapi. Defined in the veltrix_hidapi library (device_hidapi.cpp),
+    // so the core library does not depend on hidapi.
+    explicit Device(QObject *parent = nullptr);
+    // Uses the given transport, which is NOT owned: it must outlive the
+    // Device. Tests and the demo pass a simulated transport here.
+    explicit Device(HidTransport *transport, QObject *parent = nullptr);
+    ~Device() override;
+
+    static constexpr uint InvalidItem = 0xFFFFFFFFu;
+
+    // --- Register protocol ---------------------------------------------------
+    // One request/reply transaction (0x21 read, 0x31 write, 0x32/0x33 store,
+    // 0xA9 boot hand-off, anything else: sent, reply awaited, no status check).
+    // False when no device is open, item > 255 or command > 0xFF (nothing is
+    // sent then), or on a write error, a missing/short reply or a refusal.
+    // Any thread; serialised by the register lock.
+    bool transact(uint command, uint item, uint value);
+    // Cache entry; 0 for item > 255. No device I/O.
+    quint32 registerValue(uint item) const;
+    // Sends the 9-byte boot string and closes the handle (0xA9).
+    bool enterBootMode();
+    // Makes the device keep its current settings as power-on defaults (0x32).
+    bool saveDefaults();
+
+    // --- Settings (register map) ----------------------------------------------
+    // Getters read the cache. Setters compose the new register word from the
+    // newest queued value of that register (or the cache when none is queued)
+    // and queue it; they never touch the device.
+    int micVolume() const;
+    void setMicVolume(int dB);
+    double micVolumeFine() const;
+    // Quantises dB onto the 0.5 dB grid and stores the result in *applied
+    // (which may be null).
+    void setMicVolumeFine(double dB, double *applied);
+    bool isHeadphoneMuted() const;
+    void setHeadphoneOn(bool on);
+    int headphoneVolume() const;
+    void setHeadphoneVolume(int dB);
+    bool isVoiceEnabled() const;
+    void setVoiceEnabled(bool on);
+    int voiceRatio() const;
+    void setVoiceRatio(int ratio);
+    bool isStereoEnabled() const;
+    void setStereoEnabled(bool on);
+    int stereoValue() const;
+    void setStereoValue(int value);
+    bool isSidetoneEnabled() const;
+    void setSidetoneEnabled(bool on);
+    bool isEchoEnabled() const;
+    void setEchoEnabled(bool on);
+    int echoLoopRatio() const;
+    void setEchoLoopRatio(int ratio);
+    int echoDelay() const;
+    void setEchoDelay(int delay);
+    int echoDelayLimit() const;
+    int echoLevel() const;
+    void setEchoLevel(int level);
+
+    // Equalizer: bank 1 is the ten-band equalizer (bands 0..9), bank 0 the
+    // five-band one (bands 0..4). An unknown bank or band reads as 0/false
+    // and writes nothing.
+    bool eqEnable(int bank, int band) const;
+    void setEqEnable(int bank, int band, bool on);
+    uint eqType(int bank, int band) const;
+    void setEqType(int bank, int band, int type);
+    double eqGain(int bank, int band) const;
+    void setEqGain(int bank, int band, double dB);
+    double eqFreq(int bank, int band) const;
+    void setEqFreq(int bank, int band, double hz);
+    double eqQ(int bank, int band) const;
+    void setEqQ(int bank, int band, double q);
+    // Two writes: the gain/Q register, then the frequency register.
+    void setEqBand(int bank, int band, const EqBandValues &values);
+
+    // Register of a setting kind (see SettingKind); no side effects.
+    // InvalidItem for an equalizer kind with a band outside its bank.
+    static uint registerOfKind(uint kind, uint band);
+
+    // --- Session ----------------------------------------------------------------
+    // Maps the kind to its register, negates the cache entry (so the next
+    // complete poll reports it once), adds it to the watch list and returns
+    // it. An equalizer kind with a band outside its bank watches nothing and
+    // returns InvalidItem.
+    uint watchSetting(uint kind, uint band);
+    // Appends a register write for the sync thread; wakes it at once.
+    // Ignored for item > 255 (it could never be sent and would block the queue).
+    void queueWrite(uint item, uint value);
+    bool hasPendingWrites() const;
+    int pendingWriteCount() const;
+    // One synchronisation step: flush the queued writes, then poll the
+    // watched registers. Run by the sync thread only.
+    void syncOnce();
+    // Discovery: finds the first adapter in the HID list, (re)opens it and
+    // starts synchronisation after the start delay. Emits connectChanged when
+    // the online state changes. GUI thread.
+    void scanDevice();
+    // Stops synchronisation, closes the device and goes offline. GUI thread.
+    void closeDevice();
+    bool isOnline() const;
+    // "Kn" or "K8" for the device found last; empty before the first find.
+    QString model() const;
+    QString name() const;
+    HidDeviceInfo info() const;
+
+    // Delay between discovery and the start of the sync thread, 1200 ms.
+    // Tests shorten it; the program never changes it.
+    void setSyncStartDelay(int milliseconds);
+    int syncStartDelay() const;
+    // For diagnostics and the benchmark (e.g. to measure its CPU time).
+    QThread *syncThread() const;
+    bool isSynchronising() const;
+
+signals:
+    void settingChanged(uint item);
+    void connectChanged(bool onlined);
+
+public slots:
+    void onSyncTimeout();
+
+private:
+    friend class SyncThread;
+
+    struct WriteRequest {
+        uint item;
+        quint32 value;
+    };
+
+    // Newest queued value of item, else its cache entry (write-queue lock
+    // held by the caller; takes the register lock).
+    quint32 composeBaseLocked(uint item) const;
+    // Reads the base value of item, applies (base & keepMask) | bits and
+    // queues the result, atomically with respect to other setters.
+    void modifyRegister(uint item, quint32 keepMask, quint32 bits);
+    // Stop marking (no waiting) and the wait used by onSyncTimeout/destructor.
+    void requestSyncStop();
+    void waitForSyncThreadEnd();
+    // Sync-thread side: pause up to ms unless writes are pending or a stop
+    // is requested.
+    void idlePause(int milliseconds);
+    bool syncStopRequested() const { return m_syncStop.load(std::memory_order_acquire); }
+    void reopenLocked(); // connection lock held
+    void closeHandleLocked(); // connection lock held
+
+    HidTransport *m_transport;
+    std::unique_ptr<HidTransport> m_ownedTransport;
+
+    // Guarded by m_connectionLock.
+    mutable QMutex m_connectionLock;
+    QString m_model;
+    HidDeviceInfo m_info;
+    bool m_linkFault = false;
+    std::atomic<bool> m_online { false };
+
+    // Guarded by m_writeQueueLock (lock 2). m_pendingCount mirrors the queue
+    // length so hasPendingWrites() needs no lock: the poll asks it while it
+    // holds the watch lock, which comes after this lock in the order.
+    mutable QMutex m_writeQueueLock;
+    QWaitCondition m_wake;
+    QList<WriteRequest> pendingWrites;
+    std::atomic<int> m_pendingCount { 0 };
+
+    // Guarded by m_watchLock (lock 3).
+    mutable QMutex m_watchLock;
+    QVector<uint> watchList;
+
+    // Guarded by m_registerLock (lock 4), as are all calls into m_transport.
+    mutable QMutex m_registerLock;
+    std::array<quint32, Register::Count> m_cache {};
+
+    // The thread runs while m_syncActive; m_syncStop tells it to end before its
+    // next step. Both change only under the connection lock.
+    SyncThread *m_syncThread = nullptr;
+    QTimer *syncTimer = nullptr;
+    std::atomic<bool> m_syncStop { false };
+    std::atomic<bool> m_syncActive { false };
+    int m_syncStartDelay = 1200;
+};
