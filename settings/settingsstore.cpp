@@ -1,0 +1,133 @@
+#include "settings/settingsstore.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace {
+
+QString bandPath(int band, const char *leaf)
+{
+    return QStringLiteral("setting/headphone/equalizer/band%1/%2")
+        .arg(band)
+        .arg(QLatin1String(leaf));
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(const QString &fileName, const QString &rootTag)
+    : id(QStringLiteral("default"))
+    , document(settingsDir() + QLatin1Char('/') + fileName)
+{
+    document.ensureRoot(rootTag);
+}
+
+QString SettingsStore::settingsDir()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString dir = base + QStringLiteral("/Veltrix/Veltrix Gaming Audio");
+    // A folder that cannot be made is not reported here: the file then fails
+    // to load (empty settings) and to write (logged by the document).
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void SettingsStore::listIds(QStringList *ids)
+{
+    document.listIds(QStringLiteral("setting"), ids);
+}
+
+void SettingsStore::renamePreset(const QString &oldId, const QString &newId)
+{
+    document.renameSetting(QStringLiteral("setting"), oldId, newId);
+}
+
+bool SettingsStore::write(const QString &fileName)
+{
+    return document.write(fileName);
+}
+
+QString SettingsStore::text(const QString &path)
+{
+    QString value;
+    document.get(path, id, &value);
+    return value;
+}
+
+bool SettingsStore::readBool(const QString &path)
+{
+    return readInt(path) != 0;
+}
+
+int SettingsStore::readInt(const QString &path)
+{
+    return text(path).trimmed().toInt(); // 0 when missing or not a number
+}
+
+double SettingsStore::readDouble(const QString &path)
+{
+    bool ok = false;
+    const double value = text(path).trimmed().toDouble(&ok);
+    // "nan" and "inf" parse, but no control can take them.
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+void SettingsStore::writeBool(const QString &path, bool on)
+{
+    document.set(path, id, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void SettingsStore::writeInt(const QString &path, int value)
+{
+    document.set(path, id, QString::number(value));
+}
+
+void SettingsStore::writeDouble(const QString &path, double value)
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+    document.set(path, id, QString::number(value, 'f', 1));
+}
+
+// clang-format off
+bool SettingsStore::storedMicMute() { return readBool(QStringLiteral("setting/micphone/mute")); }
+void SettingsStore::storeMicMute(bool on) { writeBool(QStringLiteral("setting/micphone/mute"), on); }
+double SettingsStore::storedMicVolume() { return readDouble(QStringLiteral("setting/micphone/volume")); }
+void SettingsStore::storeMicVolume(double value) { writeDouble(QStringLiteral("setting/micphone/volume"), value); }
+bool SettingsStore::storedSidetone() { return readBool(QStringLiteral("setting/micphone/sidetone")); }
+void SettingsStore::storeSidetone(bool on) { writeBool(QStringLiteral("setting/micphone/sidetone"), on); }
+bool SettingsStore::storedHeadphoneMute() { return readBool(QStringLiteral("setting/headphone/mute")); }
+void SettingsStore::storeHeadphoneMute(bool on) { writeBool(QStringLiteral("setting/headphone/mute"), on); }
+double SettingsStore::storedHeadphoneVolume() { return readDouble(QStringLiteral("setting/headphone/volume")); }
+void SettingsStore::storeHeadphoneVolume(double value) { writeDouble(QStringLiteral("setting/headphone/volume"), value); }
+bool SettingsStore::storedHeadphoneDim() { return readBool(QStringLiteral("setting/headphone/dim")); }
+void SettingsStore::storeHeadphoneDim(bool on) { writeBool(QStringLiteral("setting/headphone/dim"), on); }
+bool SettingsStore::storedVoiceEnable() { return readBool(QStringLiteral("setting/voice/enable")); }
+void SettingsStore::storeVoiceEnable(bool on) { writeBool(QStringLiteral("setting/voice/enable"), on); }
+int SettingsStore::storedVoiceRatio() { return readInt(QStringLiteral("setting/voice/ratio")); }
+void SettingsStore::storeVoiceRatio(int value) { writeInt(QStringLiteral("setting/voice/ratio"), value); }
+bool SettingsStore::storedStereoEnable() { return readBool(QStringLiteral("setting/stereo/enable")); }
+void SettingsStore::storeStereoEnable(bool on) { writeBool(QStringLiteral("setting/stereo/enable"), on); }
+double SettingsStore::storedStereoValue() { return readDouble(QStringLiteral("setting/stereo/value")); }
+void SettingsStore::storeStereoValue(double value) { writeDouble(QStringLiteral("setting/stereo/value"), value); }
+bool SettingsStore::storedEchoEnable() { return readBool(QStringLiteral("setting/echo/enable")); }
+void SettingsStore::storeEchoEnable(bool on) { writeBool(QStringLiteral("setting/echo/enable"), on); }
+int SettingsStore::storedEchoLevel() { return readInt(QStringLiteral("setting/echo/level")); }
+void SettingsStore::storeEchoLevel(int value) { writeInt(QStringLiteral("setting/echo/level"), value); }
+int SettingsStore::storedEchoLoopRatio() { return readInt(QStringLiteral("setting/echo/loopratio")); }
+void SettingsStore::storeEchoLoopRatio(int value) { writeInt(QStringLiteral("setting/echo/loopratio"), value); }
+int SettingsStore::storedEchoDelay() { return readInt(QStringLiteral("setting/echo/delay")); }
+void SettingsStore::storeEchoDelay(int value) { writeInt(QStringLiteral("setting/echo/delay"), value); }
+
+bool SettingsStore::storedBandEnable(int band) { return readBool(bandPath(band, "enable")); }
+void SettingsStore::storeBandEnable(int band, bool on) { writeBool(bandPath(band, "enable"), on); }
+int SettingsStore::storedBandType(int band) { return readInt(bandPath(band, "type")); }
+void SettingsStore::storeBandType(int band, int type) { writeInt(bandPath(band, "type"), type); }
+double SettingsStore::storedBandGain(int band) { return readDouble(bandPath(band, "gain")); }
+void SettingsStore::storeBandGain(int band, double gain) { writeDouble(bandPath(band, "gain"), gain); }
+double SettingsStore::storedBandFreq(int band) { return readDouble(bandPath(band, "freq")); }
+void SettingsStore::storeBandFreq(int band, double freq) { writeDouble(bandPath(band, "freq"), freq); }
+double SettingsStore::storedBandQ(int band) { return readDouble(bandPath(band, "q")); }
+void SettingsStore::storeBandQ(int band, double q) { writeDouble(bandPath(band, "q"), q); }
+// clang-format on
