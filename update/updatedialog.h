@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QPixmap>
+#include <QString>
+
+class Device;
+class FirmwareDownloader;
+class QSerialPortInfo;
+
+namespace Ui {
+class UpdateDialog;
+}
+
+// The firmware update window: loads an image file, checks the serial driver,
+// hands the device over to its boot loader and shows the download's progress.
+// The protocol itself runs in FirmwareDownloader; this class is its face.
+class UpdateDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    enum UpdateState { Idle = 0, Busy = 1, Downloading = 2, Success = 3, Failed = 4 };
+
+    UpdateDialog(QWidget *parent, Device *device);
+    ~UpdateDialog() override;
+
+    void setAppDir(const QString &dir);
+    void setCheckDriver(bool check);
+
+    // Called by the main window when a port with the boot loader's ids appears.
+    void onSerialPortFound(const QSerialPortInfo &info);
+    // Same, by port name or device path (a pseudo-terminal has no USB ids).
+    void onSerialPortFound(const QString &portName);
+
+    void startBurning();
+    void setUpdateState(int state);
+    int updateState() const { return m_state; }
+
+    // The engine, exposed so callers (the demo, tests) can inject port discovery
+    // and timeouts.
+    FirmwareDownloader *downloader() const { return m_downloader; }
+
+signals:
+    void update(bool finished);
+
+public slots:
+    void onBootTimeout();
+    void onCloseClicked();
+    void onInstallFinish(int exitcode);
+    void on_openBtn_clicked();
+    void on_updateBtn_clicked();
+
+private:
+    void appendLog(const QString &line);
+    bool launchDriverInstaller();
+
+    Ui::UpdateDialog *ui = nullptr;
+    QString appDir;
+    QString lastPath;
+    QString filePath;
+    FirmwareDownloader *m_downloader = nullptr;
+    QPixmap m_normalPixmap;
+    QPixmap m_loadingPixmap;
+    QPixmap m_successPixmap;
+    QPixmap m_failPixmap;
+    Device *device = nullptr;
+    int m_state = Idle;
+    bool checkDriver = true;
+};
