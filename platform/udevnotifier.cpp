@@ -1,0 +1,114 @@
+#include "platform/udevnotifier.h"
+
+#include <QDBusConnection>
+#include <QDebug>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <libudev.h>
+
+namespace {
+// Long enough to gather the events of one plug-in, short enough that the
+// label follows the plug at once.
+constexpr int NodesChangedDelayMs = 100;
+
+QString fromUdev(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+} // namespace
+
+UdevNotifier::UdevNotifier(QObject *parent)
+    : DeviceNotifier(parent)
+    , m_nodesChangedTimer(new QTimer(this))
+{
+    m_nodesChangedTimer->setSingleShot(true);
+    m_nodesChangedTimer->setInterval(NodesChangedDelayMs);
+    connect(m_nodesChangedTimer, &QTimer::timeout, this, &DeviceNotifier::deviceNodesChanged);
+}
+
+UdevNotifier::~UdevNotifier()
+{
+    delete m_socketNotifier;
+    if (m_monitor)
+        udev_monitor_unref(m_monitor);
+    if (m_udev)
+        udev_unref(m_udev);
+}
+
+bool UdevNotifier::start()
+{
+    // Both sources are tried; either failure is reported on its own.
+    const bool udevOk = startUdev();
+    if (!udevOk)
+        qDebug() << "注册失败";
+    const bool logindOk = startLogind();
+    if (!logindOk)
+        qDebug() << "注册失败";
+    return udevOk || logindOk;
+}
+
+bool UdevNotifier::startUdev()
+{
+    if (m_monitor)
+        return true;
+    m_udev = udev_new();
+    if (!m_udev)
+        return false;
+    m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
+    if (!m_monitor)
+        return false;
+    const char *subsystems[] = { "hidraw", "usb", "tty" };
+    for (const char *subsystem : subsystems) {
+        if (udev_monitor_filter_add_match_subsystem_devtype(m_monitor, subsystem, nullptr) < 0)
+            return false;
+    }
+    if (udev_monitor_enable_receiving(m_monitor) < 0)
+        return false;
+    const int fd = udev_monitor_get_fd(m_monitor);
+    if (fd < 0)
+        return false;
+    m_socketNotifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    connect(m_socketNotifier, &QSocketNotifier::activated, this, &UdevNotifier::readUdevEvents);
+    return true;
+}
+
+bool UdevNotifier::startLogind()
+{
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected())
+        return false;
+    return bus.connect(QStringLiteral("org.freedesktop.login1"),
+        QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
+        QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)));
+}
+
+void UdevNotifier::onPrepareForSleep(bool start)
+{
+    if (start)
+        emit aboutToSleep();
+    else
+        emit resumed();
+}
+
+void UdevNotifier::readUdevEvents()
+{
+    // The socket is non-blocking: drain everything that is queued.
+    while (udev_device *dev = udev_monitor_receive_device(m_monitor)) {
+        const QString action = fromUdev(udev_device_get_action(dev));
+        const QString subsystem = fromUdev(udev_device_get_subsystem(dev));
+        const QString devtype = fromUdev(udev_device_get_devtype(dev));
+        const QString node = fromUdev(udev_device_get_devnode(dev));
+        udev_device_unref(dev);
+
+        if (action == QLatin1String("add") || action == QLatin1String("remove"))
+            m_nodesChangedTimer->start();
+        if (action != QLatin1String("add"))
+            continue;
+        if (subsystem == QLatin1String("hidraw")
+            || (subsystem == QLatin1String("usb") && devtype == QLatin1String("usb_device")))
+            emit deviceInterfaceArrived();
+        else if (subsystem == QLatin1String("tty") && !node.isEmpty())
+            emit serialPortArrived(node);
+    }
+}
