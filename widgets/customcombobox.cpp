@@ -1,0 +1,112 @@
+#include "widgets/customcombobox.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+CustomComboBox::CustomComboBox(QWidget *parent)
+    : QFrame(parent)
+    , valueLabel(new QLabel(this))
+    , downButton(new QPushButton(this))
+    , m_menu(new QMenu(this))
+    , items { { 0, QStringLiteral("Bell") }, { 1, QStringLiteral("LP") },
+        { 2, QStringLiteral("HP") }, { 3, QStringLiteral("LS") }, { 4, QStringLiteral("HS") } }
+{
+    valueLabel->setObjectName(QStringLiteral("valueLabel"));
+    downButton->setObjectName(QStringLiteral("downButton"));
+    valueLabel->setGeometry(0, 0, 42, 26);
+    downButton->setGeometry(46, 6, 16, 14);
+    downButton->setStyleSheet(
+        QStringLiteral("border-image: *url();\nborder-image: url(:/image/down.png);"));
+    downButton->setFocusPolicy(Qt::NoFocus);
+
+    connect(downButton, &QPushButton::clicked, this, &CustomComboBox::onClicked);
+    connect(m_menu, &QMenu::triggered, this, &CustomComboBox::onTriggerMenu);
+}
+
+QString CustomComboBox::currentText() const
+{
+    return valueLabel->text();
+}
+
+void CustomComboBox::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+}
+
+void CustomComboBox::addItem(int code)
+{
+    const Item *item = findItem(code);
+    if (!item)
+        return;
+    if (valueLabel->text().isEmpty()) {
+        m_current = code;
+        valueLabel->setText(item->text);
+    }
+    if (!menuHasText(item->text))
+        m_menu->addAction(item->text);
+}
+
+void CustomComboBox::setValue(int code, bool notify)
+{
+    if (code == m_current)
+        return;
+    const Item *item = findItem(code);
+    if (!item || !menuHasText(item->text))
+        return;
+    m_current = code;
+    valueLabel->setText(item->text);
+    if (notify)
+        emit valueChanged();
+}
+
+void CustomComboBox::onClicked()
+{
+    if (m_readOnly)
+        return;
+    const int width = downButton->geometry().right() - valueLabel->geometry().left() + 2;
+    m_menu->setMinimumWidth(width);
+    m_menu->setMaximumWidth(width);
+    m_menu->exec(valueLabel->mapToGlobal(valueLabel->rect().bottomLeft()));
+}
+
+void CustomComboBox::onTriggerMenu(QAction *action)
+{
+    if (!action)
+        return;
+    valueLabel->setText(action->text());
+    const Item *item = findItem(action->text());
+    if (item && item->code != m_current) {
+        m_current = item->code;
+        emit valueChanged();
+    }
+}
+
+const CustomComboBox::Item *CustomComboBox::findItem(int code) const
+{
+    for (const Item &item : items) {
+        if (item.code == code)
+            return &item;
+    }
+    return nullptr;
+}
+
+const CustomComboBox::Item *CustomComboBox::findItem(const QString &text) const
+{
+    for (const Item &item : items) {
+        if (item.text == text)
+            return &item;
+    }
+    return nullptr;
+}
+
+bool CustomComboBox::menuHasText(const QString &text) const
+{
+    const auto actions = m_menu->actions();
+    for (const QAction *action : actions) {
+        if (action->text() == text)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,6 @@
+#include "widgets/funcbutton.h"
+
+FuncButton::FuncButton(QWidget *parent)
+    : QPushButton(parent)
+{
+}

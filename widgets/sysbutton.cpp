@@ -1,0 +1,6 @@
+#include "widgets/sysbutton.h"
+
+SysButton::SysButton(QWidget *parent)
+    : QPushButton(parent)
+{
+}
