@@ -195,7 +195,7 @@ private:
     mutable QMutex m_connectionLock;
     QString m_model;
     HidDeviceInfo m_info;
-    bool m_linkFault = false;
+    std::atomic<bool> m_linkFault { false }; // also read by idlePause()
     std::atomic<bool> m_online { false };
 
     // Guarded by m_writeQueueLock (lock 2). m_pendingCount mirrors the queue

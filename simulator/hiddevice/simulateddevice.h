@@ -38,7 +38,7 @@ public:
         uint command;
         uint item;
         quint32 value;
-        qint64 nsecs; // steady clock (QElapsedTimer::msecsSinceReference scale, ns)
+        qint64 nsecs; // arrival, std::chrono::steady_clock in ns
     };
 
     explicit SimulatedDevice(quint16 productId = DeviceId::ProductK8, QObject *parent = nullptr);
@@ -135,6 +135,7 @@ private:
     bool m_noReply = false;
     int m_noReplyWaitMs = 0;
     int m_shortReply = 0;
+    bool m_shortReplyOn = false;
     bool m_wander = false;
     int m_wanderIntervalMs = 1500;
     qint64 m_lastWanderNs = 0;
