@@ -1,0 +1,349 @@
+#include "driver/driverinstall.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QVector>
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+namespace {
+
+QString underRoot(const DriverEnvironment &env, const QString &path)
+{
+    return QDir::cleanPath(env.root + QLatin1Char('/') + path);
+}
+
+QString kernelRelease(const DriverEnvironment &env)
+{
+    if (!env.kernelRelease.isEmpty())
+        return env.kernelRelease;
+    struct utsname name { };
+    if (::uname(&name) != 0)
+        return QString();
+    return QString::fromLocal8Bit(name.release);
+}
+
+// Module names treat '-' and '_' alike ("cdc-acm.ko" is module cdc_acm).
+QString normalisedModule(QString name)
+{
+    return name.replace(QLatin1Char('-'), QLatin1Char('_'));
+}
+
+// The module name of a modules.builtin / modules.dep path such as
+// "kernel/drivers/usb/class/cdc-acm.ko.xz".
+QString moduleOfPath(const QString &path)
+{
+    QString base = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const int ko = base.indexOf(QLatin1String(".ko"));
+    if (ko < 0)
+        return QString();
+    base.truncate(ko);
+    return normalisedModule(base);
+}
+
+bool fileListsModule(const QString &fileName, const QString &module, bool depFormat)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    while (!file.atEnd()) {
+        QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (depFormat)
+            line = line.section(QLatin1Char(':'), 0, 0);
+        if (moduleOfPath(line) == module)
+            return true;
+    }
+    return false;
+}
+
+bool moduleIsLoaded(const DriverEnvironment &env, const QString &module)
+{
+    QFile modules(underRoot(env, QStringLiteral("proc/modules")));
+    if (!modules.open(QIODevice::ReadOnly))
+        return false;
+    while (!modules.atEnd()) {
+        const QString line = QString::fromUtf8(modules.readLine());
+        if (normalisedModule(line.section(QLatin1Char(' '), 0, 0)) == module)
+            return true;
+    }
+    return false;
+}
+
+// INF files: "[Section]" headers, "key = field1, field2" lines, ';'
+// comments outside quotes, '\' line continuation, quoted fields with ""
+// for a quote, and %token% substitution from [Strings].
+struct InfLine {
+    QString key;
+    QStringList fields;
+};
+
+using InfSections = QHash<QString, QVector<InfLine>>; // section name lowered
+
+QString stripComment(const QString &line)
+{
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char(';') && !quoted)
+            return line.left(i);
+    }
+    return line;
+}
+
+QStringList splitFields(const QString &text)
+{
+    QStringList fields;
+    QString current;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"')) {
+            if (quoted && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                current += c;
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (c == QLatin1Char(',') && !quoted) {
+            fields.append(current.trimmed());
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    fields.append(current.trimmed());
+    return fields;
+}
+
+QString decodeInf(const QByteArray &data)
+{
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+        const bool little = data.at(0) == '\xFF';
+        QString text;
+        text.reserve((data.size() - 2) / 2);
+        for (int i = 2; i + 1 < data.size(); i += 2) {
+            const uchar a = uchar(data.at(i));
+            const uchar b = uchar(data.at(i + 1));
+            text.append(QChar(little ? ushort(a | (b << 8)) : ushort(b | (a << 8))));
+        }
+        return text;
+    }
+    if (data.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(data.mid(3));
+    return QString::fromUtf8(data);
+}
+
+bool readInf(const QString &fileName, InfSections *sections)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = decodeInf(file.readAll());
+    QString section;
+    QString pending;
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    for (const QString &raw : lines) {
+        QString line = stripComment(raw).trimmed();
+        if (line.endsWith(QLatin1Char('\\'))) {
+            pending += line.left(line.size() - 1);
+            continue;
+        }
+        line = pending + line;
+        pending.clear();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2).trimmed().toLower();
+            (*sections)[section];
+            continue;
+        }
+        if (section.isEmpty())
+            continue;
+        InfLine entry;
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0) {
+            entry.key = line.left(eq).trimmed();
+            entry.fields = splitFields(line.mid(eq + 1));
+        } else {
+            entry.fields = splitFields(line);
+        }
+        (*sections)[section].append(entry);
+    }
+    return true;
+}
+
+// Replaces %token% with its [Strings] value; %% is a literal percent sign.
+// An unknown token stays as written, so it can never equal a real name.
+QString substitute(const QString &field, const InfSections &sections)
+{
+    QString out;
+    int i = 0;
+    while (i < field.size()) {
+        const int open = field.indexOf(QLatin1Char('%'), i);
+        if (open < 0) {
+            out += field.mid(i);
+            break;
+        }
+        const int close = field.indexOf(QLatin1Char('%'), open + 1);
+        if (close < 0) {
+            out += field.mid(i);
+            break;
+        }
+        out += field.mid(i, open - i);
+        const QString token = field.mid(open + 1, close - open - 1);
+        if (token.isEmpty()) {
+            out += QLatin1Char('%');
+        } else {
+            bool found = false;
+            for (const InfLine &line : sections.value(QStringLiteral("strings"))) {
+                if (line.key.compare(token, Qt::CaseInsensitive) == 0 && !line.fields.isEmpty()) {
+                    out += line.fields.first();
+                    found = true;
+                    break;
+                }
+            }
+            if (!found)
+                out += field.mid(open, close - open + 1);
+        }
+        i = close + 1;
+    }
+    return out;
+}
+
+// Field 1 of the first line of `section` whose key is `key`.
+bool firstField(
+    const InfSections &sections, const QString &section, const QString &key, QString *value)
+{
+    const auto it = sections.constFind(section.toLower());
+    if (it == sections.constEnd())
+        return false;
+    for (const InfLine &line : it.value()) {
+        if (line.key.compare(key, Qt::CaseInsensitive) == 0) {
+            if (line.fields.isEmpty())
+                return false;
+            *value = substitute(line.fields.first(), sections);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+DriverEnvironment systemDriverEnvironment()
+{
+    DriverEnvironment env;
+    if (::geteuid() == 0)
+        env.elevator.clear();
+    return env;
+}
+
+bool isDriverInfInstalled(const DriverEnvironment &env)
+{
+    const QString module = DriverNames::kernelModule();
+    if (QFileInfo(underRoot(env, QStringLiteral("sys/module/") + module)).isDir())
+        return true;
+    if (moduleIsLoaded(env, module))
+        return true;
+    const QString release = kernelRelease(env);
+    if (release.isEmpty())
+        return false;
+    for (const QString &base :
+        { QStringLiteral("lib/modules/"), QStringLiteral("usr/lib/modules/") }) {
+        const QString dir = underRoot(env, base + release);
+        if (fileListsModule(dir + QLatin1String("/modules.builtin"), module, false)
+            || fileListsModule(dir + QLatin1String("/modules.dep"), module, true))
+            return true;
+    }
+    return false;
+}
+
+bool isDriverServicePresent(const DriverEnvironment &env)
+{
+    // udev reads these folders in this order of precedence; the first file
+    // of the name wins, and an empty file or a link to /dev/null masks it.
+    const QStringList folders { QStringLiteral("etc/udev/rules.d"),
+        QStringLiteral("run/udev/rules.d"), QStringLiteral("usr/local/lib/udev/rules.d"),
+        QStringLiteral("usr/lib/udev/rules.d"), QStringLiteral("lib/udev/rules.d") };
+    for (const QString &folder : folders) {
+        const QFileInfo rule(
+            underRoot(env, folder) + QLatin1Char('/') + DriverNames::ruleFileName());
+        if (!rule.exists() && !rule.isSymLink())
+            continue;
+        if (rule.isSymLink() && rule.symLinkTarget() == QLatin1String("/dev/null"))
+            return false;
+        return rule.isFile() && rule.size() > 0;
+    }
+    return false;
+}
+
+QStringList missingDriverParts(const DriverEnvironment &env)
+{
+    QStringList missing;
+    if (!isDriverInfInstalled(env))
+        missing << DriverNames::kernelModule();
+    if (!isDriverServicePresent(env))
+        missing << DriverNames::ruleFileName();
+    return missing;
+}
+
+bool infMatches(const QString &infFile, const QString &provider, const QString &displayName)
+{
+    InfSections sections;
+    if (!readInf(infFile, &sections))
+        return false;
+    QString value;
+    if (!firstField(sections, QStringLiteral("Version"), QStringLiteral("Provider"), &value)
+        || value != provider)
+        return false;
+    return firstField(
+               sections, QStringLiteral("ServiceInstall.nt"), QStringLiteral("DisplayName"), &value)
+        && value == displayName;
+}
+
+QString findMatchingInf(const QString &infDir)
+{
+    QDir dir(infDir);
+    // Without QDir::CaseSensitive the pattern matches in any case, as on
+    // the file systems these files come from.
+    const QStringList files
+        = dir.entryList({ QStringLiteral("OEM*.INF") }, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        const QString path = dir.filePath(name);
+        if (infMatches(path, DriverNames::provider(), DriverNames::displayName()))
+            return path;
+    }
+    return QString();
+}
+
+QString driverInstallerPath(const QString &appDir)
+{
+    for (const QString &relative :
+        { DriverNames::installerPath(), DriverNames::installedInstallerPath() }) {
+        const QFileInfo installer(appDir + relative);
+        if (installer.isFile())
+            return QDir::cleanPath(installer.absoluteFilePath());
+    }
+    return QString();
+}
+
+bool startDriverInstaller(QProcess *process, const QString &appDir, const DriverEnvironment &env)
+{
+    const QString installer = driverInstallerPath(appDir);
+    if (installer.isEmpty())
+        return false;
+    // Program and arguments go to the kernel as they are: a path with
+    // blanks stays one argument, and no shell ever sees it.
+    if (env.elevator.isEmpty())
+        process->start(installer, QStringList());
+    else
+        process->start(env.elevator, { installer });
+    return true;
+}
