@@ -42,4 +42,4 @@ QVector<int> eqBandCentres(int bank);
 QVector<int> eqOfferedTypes(int bank, int band);
 // Limits from the bands' current frequencies: neighbouring ranges meet at the
 // midpoint and overlap by 2 Hz; the ends are 15 Hz and 20000 Hz.
-QVector<EqFreqLimits> eqFrequencyLimits(const QVector<int> &currentFreqs);
+QVector<EqFreqLimits> eqFrequencyLimits(const QVector<int> &freqs);

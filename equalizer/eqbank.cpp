@@ -1,0 +1,59 @@
+#include "equalizer/eqbank.h"
+
+QString eqFilterTypeText(int type)
+{
+    switch (type) {
+    case EqBell:
+        return QStringLiteral("Bell");
+    case EqLowPass:
+        return QStringLiteral("LP");
+    case EqHighPass:
+        return QStringLiteral("HP");
+    case EqLowShelf:
+        return QStringLiteral("LS");
+    case EqHighShelf:
+        return QStringLiteral("HS");
+    default:
+        return QString();
+    }
+}
+
+int eqBandCount(int bank)
+{
+    return bank == kEqFiveBandBank ? kEqFiveBandCount : kEqTenBandCount;
+}
+
+QVector<int> eqBandCentres(int bank)
+{
+    if (bank == kEqFiveBandBank)
+        return QVector<int>(kEqFiveBandCentres, kEqFiveBandCentres + kEqFiveBandCount);
+    return QVector<int>(kEqTenBandCentres, kEqTenBandCentres + kEqTenBandCount);
+}
+
+QVector<int> eqOfferedTypes(int bank, int band)
+{
+    if (bank != kEqFiveBandBank) {
+        // The outer bands of the ten-band bank close the range off.
+        if (band == 0)
+            return { EqHighPass, EqLowShelf };
+        if (band == kEqTenBandCount - 1)
+            return { EqLowPass, EqHighShelf };
+    }
+    return { EqBell };
+}
+
+QVector<EqFreqLimits> eqFrequencyLimits(const QVector<int> &freqs)
+{
+    QVector<EqFreqLimits> limits(freqs.size());
+    if (limits.isEmpty())
+        return limits;
+    limits.first().minimum = kEqFreqLowest;
+    for (int i = 1; i < limits.size(); ++i) {
+        // In 64 bits so that no pair of ints can overflow the sum.
+        const int mid = int((qint64(freqs[i - 1]) + freqs[i]) / 2);
+        limits[i - 1].maximum = mid + 1;
+        limits[i].minimum = mid - 1;
+    }
+    limits.last().maximum = kEqFreqHighest;
+    return limits;
+}
