@@ -1,0 +1,71 @@
+#include "update/firmwareimage.h"
+
+#include "update/qaesencryption.h"
+
+namespace FirmwareImage {
+
+namespace {
+constexpr int MarkerSize = 8;
+constexpr int ChipTypeOffset = 16;
+constexpr int ChipTypeSize = 7;
+} // namespace
+
+QByteArray shellMarker()
+{
+    return QByteArray::fromHex("5476588566345748");
+}
+
+bool hasShellTrailer(const QByteArray &data)
+{
+    if (data.size() < TrailerSize)
+        return false;
+    return data.mid(data.size() - TrailerSize, MarkerSize) == shellMarker();
+}
+
+QByteArray unshellImage(const QByteArray &data, const QByteArray &key)
+{
+    if (!hasShellTrailer(data))
+        return QByteArray();
+    const int size = data.size();
+    const auto *p = reinterpret_cast<const uchar *>(data.constData()) + size - 4;
+    const qint32 length = static_cast<qint32>(
+        (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]));
+    // The marker falls inside the decrypted range, but as a short remainder it
+    // adds nothing: only whole blocks come back.
+    const QByteArray plain = QAESEncryption::decryptWith(QAESEncryption::Aes256,
+        QAESEncryption::Ecb, data.left(size - 4), key, QByteArray(), QAESEncryption::Zero);
+    if (length < 0 || length > plain.size())
+        return plain;
+    return plain.left(length);
+}
+
+QByteArray shellImage(const QByteArray &image, const QByteArray &key)
+{
+    QByteArray out = QAESEncryption::encryptWith(QAESEncryption::Aes256, QAESEncryption::Ecb, image,
+        key, QByteArray(), QAESEncryption::Zero);
+    out += shellMarker();
+    const quint32 length = static_cast<quint32>(image.size());
+    out += char(length >> 24);
+    out += char(length >> 16);
+    out += char(length >> 8);
+    out += char(length);
+    return out;
+}
+
+int packetCount(qint64 size)
+{
+    if (size <= 0)
+        return 0;
+    return static_cast<int>((size + PacketSize - 1) / PacketSize);
+}
+
+QString chipType(const QByteArray &image)
+{
+    QByteArray field = image.mid(ChipTypeOffset, ChipTypeSize);
+    const int zero = field.indexOf('\0');
+    if (zero >= 0)
+        field.truncate(zero);
+    return QString::fromUtf8(field);
+}
+
+} // namespace FirmwareImage
