@@ -190,6 +190,16 @@ bool Device::hasPendingWrites() const { return m_pendingCount.load(std::memory_o
 
 int Device::pendingWriteCount() const { return m_pendingCount.load(std::memory_order_acquire); }
 
+QVector<QPair<uint, quint32>> Device::queuedWrites() const
+{
+    QMutexLocker queue(&m_writeQueueLock);
+    QVector<QPair<uint, quint32>> result;
+    result.reserve(pendingWrites.size());
+    for (const WriteRequest &r : pendingWrites)
+        result.append({ r.item, r.value });
+    return result;
+}
+
 // --- Settings ------------------------------------------------------------------
 
 int Device::micVolume() const { return dbFromCode(registerValue(Register::MicVolume)); }
@@ -477,7 +487,10 @@ void Device::waitForSyncThreadEnd()
 void Device::syncOnce()
 {
     QMutexLocker connection(&m_connectionLock);
-    if (syncStopRequested() || !m_online.load())
+    // The stop mark concerns the sync thread only (a test may run a step
+    // itself); a thread marked to end runs no further step.
+    const bool onSyncThread = QThread::currentThread() == m_syncThread;
+    if ((onSyncThread && syncStopRequested()) || !m_online.load())
         return;
 
     // Writes first. The write-queue lock is not held across a transaction, so
@@ -509,7 +522,7 @@ void Device::syncOnce()
         for (uint item : qAsConst(watchList)) {
             // A queued write goes out before the rest of the poll; what this
             // poll already read is in the cache and becomes the next snapshot.
-            if (hasPendingWrites() || syncStopRequested()) {
+            if (hasPendingWrites() || (onSyncThread && syncStopRequested())) {
                 complete = false;
                 break;
             }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QVector>
 #include <QWaitCondition>
@@ -134,6 +135,8 @@ public:
     void queueWrite(uint item, uint value);
     bool hasPendingWrites() const;
     int pendingWriteCount() const;
+    // The queued writes {item, value} in sending order, for tests and diagnostics.
+    QVector<QPair<uint, quint32>> queuedWrites() const;
     // One synchronisation step: flush the queued writes, then poll the
     // watched registers. Run by the sync thread only.
     void syncOnce();
