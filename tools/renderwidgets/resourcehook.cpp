@@ -1,0 +1,3 @@
+#include "tools/renderwidgets/resourcehook.h"
+
+void registerRenderResources() { }
