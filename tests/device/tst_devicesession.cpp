@@ -1,0 +1,440 @@
+#include "tests/device/devicefixture.h"
+
+#include <QtTest>
+
+namespace {
+QVector<uint> reportedItems(const QSignalSpy &spy)
+{
+    QVector<uint> items;
+    for (const QList<QVariant> &args : spy)
+        items.append(args.at(0).toUInt());
+    return items;
+}
+
+int countRequests(const SimulatedDevice &sim, uint command)
+{
+    int n = 0;
+    for (const auto &r : sim.requests())
+        n += r.command == command;
+    return n;
+}
+} // namespace
+
+// Discovery, connection and the sync thread, on simulated adapters.
+class TestDeviceSession : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initialState()
+    {
+        DeviceFixture f;
+        QVERIFY(!f.device.isOnline());
+        QVERIFY(f.device.model().isEmpty());
+        QCOMPARE(f.device.name(), QStringLiteral("Veltrix Gaming Audio"));
+        QCOMPARE(Device(&f.transport).syncStartDelay(), 1200);
+        for (uint i = 0; i < 256; ++i)
+            QCOMPARE(f.device.registerValue(i), 0u);
+    }
+
+    void emptyListChangesNothing()
+    {
+        DeviceFixture f(10);
+        f.connect();
+        QSignalSpy spy(&f.device, &Device::connectChanged);
+        f.sim.setPlugged(false);
+        f.device.scanDevice();
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(f.device.isOnline());
+    }
+
+    void nonMatchingDevicesGoOffline()
+    {
+        DeviceFixture f(10);
+        f.connect();
+        QSignalSpy spy(&f.device, &Device::connectChanged);
+        f.sim.setPlugged(false);
+        HidDeviceInfo mouse;
+        mouse.vendorId = 0x046D;
+        mouse.productId = 0x6115;
+        f.transport.setExtraEntries({ mouse });
+        f.device.scanDevice();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toBool(), false);
+        QVERIFY(!f.device.isOnline());
+        QCOMPARE(f.device.model(), QStringLiteral("K8")); // the last code found stays
+    }
+
+    void firstOfTwoMatchingDevicesIsTaken_data()
+    {
+        QTest::addColumn<bool>("knFirst");
+        QTest::newRow("K8 listed first") << false;
+        QTest::newRow("Kn listed first") << true;
+    }
+
+    void firstOfTwoMatchingDevicesIsTaken()
+    {
+        QFETCH(bool, knFirst);
+        SimulatedDevice k8(DeviceId::ProductK8);
+        SimulatedDevice kn(DeviceId::ProductKn);
+        SimulatedTransport transport(knFirst ? QList<SimulatedDevice *> { &kn, &k8 }
+                                             : QList<SimulatedDevice *> { &k8, &kn });
+        HidDeviceInfo keyboard;
+        keyboard.vendorId = 0x1234;
+        keyboard.productId = 0x6001;
+        transport.setExtraEntries({ keyboard });
+        Device device(&transport);
+        device.setSyncStartDelay(1000000);
+        device.scanDevice();
+        QCOMPARE(device.model(), knFirst ? QStringLiteral("Kn") : QStringLiteral("K8"));
+        QCOMPARE(device.info().productId, knFirst ? DeviceId::ProductKn : DeviceId::ProductK8);
+        QCOMPARE(device.info().vendorId, DeviceId::Vendor);
+        QCOMPARE(transport.openDevice(), knFirst ? &kn : &k8);
+    }
+
+    void knIsShownButNeverSynchronised()
+    {
+        DeviceFixture f(10);
+        f.sim.setProductId(DeviceId::ProductKn);
+        QSignalSpy connected(&f.device, &Device::connectChanged);
+        QSignalSpy changed(&f.device, &Device::settingChanged);
+        f.device.watchSetting(SettingKind::MicVolume, 0);
+        f.device.scanDevice();
+        QCOMPARE(connected.count(), 1);
+        QCOMPARE(connected.at(0).at(0).toBool(), true);
+        QCOMPARE(f.device.model(), QStringLiteral("Kn"));
+        // Give a timer that should not exist ample time to fire.
+        QTest::qWait(200);
+        QVERIFY(!f.device.isSynchronising());
+        QVERIFY(!f.device.syncThread()->isRunning());
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(f.sim.requests().isEmpty());
+    }
+
+    void syncStartsAfterDelayAndReportsWatched()
+    {
+        DeviceFixture f(30);
+        f.sim.setRegisterValue(87, 0x42);
+        QSignalSpy changed(&f.device, &Device::settingChanged);
+        QCOMPARE(f.device.watchSetting(SettingKind::EchoLevel, 0), 87u);
+        f.device.scanDevice();
+        QVERIFY(!f.device.isSynchronising());
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toUInt(), 87u);
+        QCOMPARE(f.device.echoLevel(), 0x42);
+        QVERIFY(f.device.isSynchronising());
+    }
+
+    void settingChangedArrivesOnReceiverThread()
+    {
+        DeviceFixture f(10);
+        f.sim.setRegisterValue(87, 5);
+        QThread *receiverThread = nullptr;
+        QObject receiver;
+        connect(&f.device, &Device::settingChanged, &receiver,
+            [&](uint) { receiverThread = QThread::currentThread(); });
+        f.device.watchSetting(SettingKind::EchoLevel, 0);
+        f.device.scanDevice();
+        QTRY_VERIFY(receiverThread != nullptr);
+        QCOMPARE(receiverThread, QThread::currentThread());
+    }
+
+    void scanTwiceEmitsOnceButRestartsSync()
+    {
+        DeviceFixture f(20);
+        QSignalSpy connected(&f.device, &Device::connectChanged);
+        f.device.scanDevice();
+        QTRY_VERIFY(f.device.syncThread()->isRunning());
+        const int opens = f.transport.openCount();
+        f.device.scanDevice();
+        QVERIFY(!f.device.isSynchronising()); // stopped, waiting for its timer again
+        QVERIFY(f.transport.openCount() > opens); // re-opened
+        QTRY_VERIFY(f.device.isSynchronising());
+        QCOMPARE(connected.count(), 1);
+        // It really polls again.
+        f.device.watchSetting(SettingKind::Sidetone, 0);
+        f.sim.clearRequests();
+        QTRY_VERIFY(countRequests(f.sim, 0x21) > 2);
+    }
+
+    void closeDeviceGoesOffline()
+    {
+        DeviceFixture f(10);
+        f.device.scanDevice();
+        QTRY_VERIFY(f.device.isSynchronising());
+        QSignalSpy connected(&f.device, &Device::connectChanged);
+        f.device.closeDevice();
+        QCOMPARE(connected.count(), 1);
+        QCOMPARE(connected.at(0).at(0).toBool(), false);
+        QVERIFY(!f.device.isOnline());
+        QVERIFY(!f.transport.isOpen());
+        QTRY_VERIFY(!f.device.syncThread()->isRunning());
+        f.device.closeDevice(); // offline: nothing more
+        QCOMPARE(connected.count(), 1);
+    }
+
+    void connectChangedReceiverMayWatchAndRead()
+    {
+        DeviceFixture f(10);
+        uint item = 0;
+        int level = -1;
+        connect(&f.device, &Device::connectChanged, &f.device, [&](bool on) {
+            if (on) {
+                item = f.device.watchSetting(SettingKind::EchoLevel, 0);
+                level = f.device.echoLevel();
+            }
+        });
+        f.device.scanDevice();
+        QCOMPARE(item, 87u);
+        QCOMPARE(level, 1); // negated from 0
+    }
+
+    void watchNegationReportsOnceWhenDeviceEqualsCache()
+    {
+        DeviceFixture f(10);
+        f.sim.setRegisterValue(29, 0); // equals the cache
+        QSignalSpy changed(&f.device, &Device::settingChanged);
+        f.device.watchSetting(SettingKind::Sidetone, 0);
+        f.device.scanDevice();
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toUInt(), 29u);
+        // Several further complete polls report nothing.
+        f.sim.clearRequests();
+        QTRY_VERIFY(countRequests(f.sim, 0x21) >= 5);
+        QCoreApplication::processEvents();
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void deviceSideChangeIsReported()
+    {
+        DeviceFixture f(10);
+        QSignalSpy changed(&f.device, &Device::settingChanged);
+        f.device.watchSetting(SettingKind::StereoValue, 0);
+        f.device.watchSetting(SettingKind::EchoLevel, 0);
+        f.device.scanDevice();
+        QTRY_COMPARE(changed.count(), 2);
+        f.sim.setRegisterValue(92, 0xE8);
+        QTRY_COMPARE(changed.count(), 3);
+        QCOMPARE(changed.at(2).at(0).toUInt(), 92u);
+        QCOMPARE(f.device.stereoValue(), -12);
+    }
+
+    void writeGoesOutBeforeReads()
+    {
+        DeviceFixture f;
+        f.connect();
+        f.device.watchSetting(SettingKind::EchoLevel, 0);
+        f.device.watchSetting(SettingKind::Sidetone, 0);
+        f.device.setStereoValue(3);
+        f.device.syncOnce();
+        const auto log = f.sim.requests();
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(log[0].command, 0x31u);
+        QCOMPARE(log[0].item, 92u);
+        QCOMPARE(log[1].item, 87u);
+        QCOMPARE(log[2].item, 29u);
+    }
+
+    void writeQueuedDuringPollInterruptsIt()
+    {
+        DeviceFixture f(10);
+        f.sim.setLatency(15000); // 15 ms per transaction: a poll of 10 takes 150 ms
+        QSignalSpy changed(&f.device, &Device::settingChanged);
+        QVector<uint> watched;
+        for (uint band = 0; band < 10; ++band)
+            watched.append(f.device.watchSetting(SettingKind::Eq10Gain, band));
+        f.device.scanDevice();
+        QTRY_VERIFY(countRequests(f.sim, 0x21) >= 1); // first poll under way
+        f.device.setEchoLevel(9);
+        QTRY_COMPARE(f.sim.registerValue(87) & 0xFF, 9u);
+        // The write ended the first poll after k reads; none of its values was
+        // reported then, and the next complete poll reports only the registers
+        // that poll had not reached (the others are already in the cache).
+        const auto log = f.sim.requests();
+        int k = 0;
+        while (log[k].command == 0x21)
+            ++k;
+        QVERIFY2(k < 10, "the write waited for the whole poll");
+        QCOMPARE(log[k].command, 0x31u);
+        QTRY_COMPARE(changed.count(), 10 - k);
+        QCOMPARE(reportedItems(changed), watched.mid(k));
+        QTest::qWait(100);
+        QCOMPARE(changed.count(), 10 - k);
+    }
+
+    void refusedWriteStaysQueuedAndIsRetried()
+    {
+        DeviceFixture f(10);
+        f.device.watchSetting(SettingKind::Sidetone, 0);
+        f.device.scanDevice();
+        QTRY_VERIFY(f.device.isSynchronising());
+        f.sim.refuseNextWrites(3);
+        f.sim.clearRequests();
+        f.device.setEchoLevel(77);
+        QTRY_COMPARE(f.sim.registerValue(87) & 0xFF, 77u);
+        QTRY_COMPARE(f.device.pendingWriteCount(), 0);
+        QCOMPARE(f.device.echoLevel(), 77);
+        int writes = 0;
+        for (const auto &r : f.sim.requests()) {
+            if (r.command == 0x31) {
+                QCOMPARE(r.item, 87u);
+                ++writes;
+            }
+        }
+        QCOMPARE(writes, 4);
+    }
+
+    void refusedWriteKeepsLaterOnesInOrder()
+    {
+        DeviceFixture f;
+        f.connect();
+        f.sim.refuseNextWrites(1);
+        f.device.setEchoLevel(1);
+        f.device.setSidetoneEnabled(true);
+        f.device.syncOnce();
+        QCOMPARE(f.device.pendingWriteCount(), 2);
+        f.device.syncOnce();
+        QCOMPARE(f.device.pendingWriteCount(), 0);
+        QCOMPARE(f.sim.registerValue(87) & 0xFF, 1u);
+        QCOMPARE(f.sim.registerValue(29) >> 31, 1u);
+    }
+
+    void queueSurvivesDisconnection()
+    {
+        DeviceFixture f(10);
+        QSignalSpy connected(&f.device, &Device::connectChanged);
+        f.device.scanDevice();
+        QTRY_VERIFY(f.device.isSynchronising());
+        f.sim.setPlugged(false);
+        f.device.setEchoLevel(12);
+        f.device.setVoiceRatio(300);
+        HidDeviceInfo other;
+        other.vendorId = 0x1111;
+        f.transport.setExtraEntries({ other });
+        f.device.scanDevice();
+        QCOMPARE(connected.count(), 2);
+        QVERIFY(!f.device.isOnline());
+        QCOMPARE(f.device.pendingWriteCount(), 2);
+        f.sim.setPlugged(true);
+        f.device.scanDevice();
+        QCOMPARE(connected.count(), 3);
+        QTRY_COMPARE(f.sim.registerValue(87) & 0xFF, 12u);
+        QTRY_COMPARE(f.sim.registerValue(91) & 0x7FFF, 300u);
+        QCOMPARE(f.device.pendingWriteCount(), 0);
+    }
+
+    void unplugWhileSyncingRecoversAfterReplug()
+    {
+        DeviceFixture f(10);
+        f.sim.setLatency(200, 2000);
+        f.device.watchSetting(SettingKind::EchoLevel, 0);
+        f.device.scanDevice();
+        QTRY_VERIFY(f.device.isSynchronising());
+        QTRY_VERIFY(countRequests(f.sim, 0x21) > 3);
+        f.sim.setPlugged(false);
+        f.device.setEchoLevel(33);
+        QTest::qWait(50);
+        QCOMPARE(f.device.pendingWriteCount(), 1);
+        f.sim.setPlugged(true); // the loop re-opens by itself
+        QTRY_COMPARE(f.sim.registerValue(87) & 0xFF, 33u);
+    }
+
+    void noReplyAndShortReplyAreLinkFaults()
+    {
+        DeviceFixture f;
+        f.connect();
+        f.device.watchSetting(SettingKind::EchoLevel, 0);
+        f.sim.setNoReply(true);
+        f.device.setEchoLevel(5);
+        f.device.syncOnce();
+        QCOMPARE(f.device.pendingWriteCount(), 1);
+        f.sim.clearFaults();
+        f.sim.setShortReply(7);
+        f.device.syncOnce();
+        QCOMPARE(f.device.pendingWriteCount(), 1);
+        f.sim.clearFaults();
+        f.device.syncOnce();
+        QCOMPARE(f.device.pendingWriteCount(), 0);
+        QCOMPARE(f.device.echoLevel(), 5);
+    }
+
+    void bootHandOffClosesHandle()
+    {
+        DeviceFixture f(10);
+        QSignalSpy boot(&f.sim, &SimulatedDevice::bootRequested);
+        f.device.scanDevice();
+        QTRY_VERIFY(f.device.isSynchronising());
+        QVERIFY(f.device.enterBootMode());
+        QCOMPARE(boot.count(), 1);
+        QVERIFY(f.sim.bootRequestSeen());
+        QVERIFY(!f.sim.isPlugged());
+        QVERIFY(f.device.isOnline()); // until the next discovery
+        QSignalSpy connected(&f.device, &Device::connectChanged);
+        HidDeviceInfo other;
+        other.vendorId = 0x1111;
+        f.transport.setExtraEntries({ other });
+        f.device.scanDevice();
+        QCOMPARE(connected.count(), 1);
+        QVERIFY(!f.device.isOnline());
+    }
+
+    void saveDefaultsStoresSnapshot()
+    {
+        DeviceFixture f;
+        f.connect();
+        f.device.setEchoLevel(99);
+        f.device.syncOnce();
+        QVERIFY(f.device.saveDefaults());
+        QCOMPARE(f.sim.storeCount(), 1);
+        QCOMPARE(f.sim.storedSnapshot()[87] & 0xFF, 99u);
+        f.sim.setWriteStatus(1);
+        QVERIFY(!f.device.saveDefaults());
+        QCOMPARE(f.sim.storeCount(), 1);
+    }
+
+    void echoDelayLimitIsReadOnly()
+    {
+        DeviceFixture f;
+        f.connect();
+        f.sim.setEchoDelayLimit(500);
+        f.device.queueWrite(86, 0xFFFFFFFFu);
+        f.device.syncOnce();
+        QCOMPARE((f.sim.registerValue(86) >> 8) & 0xFF, 250u);
+        f.device.transact(0x21, 86, 0);
+        QCOMPARE(f.device.echoDelayLimit(), 500);
+    }
+
+    void openFailureIsOnlineWithoutSync()
+    {
+        // Listed but the open fails: the second device of the same IDs
+        // is not the one listed (another transport opens nothing).
+        SimulatedDevice sim;
+        class NoOpen : public SimulatedTransport {
+        public:
+            using SimulatedTransport::SimulatedTransport;
+            bool open(quint16, quint16) override { return false; }
+        } transport(&sim);
+        Device device(&transport);
+        device.setSyncStartDelay(10);
+        QSignalSpy connected(&device, &Device::connectChanged);
+        device.scanDevice();
+        QCOMPARE(connected.count(), 1);
+        QVERIFY(device.isOnline());
+        QTest::qWait(100);
+        QVERIFY(!device.isSynchronising());
+    }
+
+    void destructionWhileSyncingIsClean()
+    {
+        for (int i = 0; i < 5; ++i) {
+            DeviceFixture f(0);
+            f.sim.setLatency(0, 3000);
+            f.device.watchSetting(SettingKind::EchoLevel, 0);
+            f.device.scanDevice();
+            QTRY_VERIFY(f.device.isSynchronising());
+            f.device.setEchoLevel(i);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceSession)
+#include "tst_devicesession.moc"
