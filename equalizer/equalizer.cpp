@@ -1,0 +1,418 @@
+#include "equalizer/equalizer.h"
+
+#include "ui_equalizer.h"
+
+#include "equalizer/eqaxis.h"
+#include "equalizer/eqbank.h"
+#include "equalizer/eqparaframe.h"
+#include "equalizer/eqparaframek8.h"
+#include "equalizer/presetframe.h"
+#include "widgets/sysbutton.h"
+
+#include <qcustomplot.h>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QMutexLocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kMarkerHalfSize = 15;
+constexpr double kFreqAxisLower = 10.0;
+constexpr double kFreqAxisUpper = 32000.0;
+// A press picks a band only this close to its point.
+constexpr double kPickFreqFraction = 0.05;
+constexpr double kPickGainDb = 1.5;
+
+const QColor kCurveColour(9, 198, 227);
+const QColor kTickLabelColour(0xAC, 0xC7, 0xE2);
+const QColor kDarkLine(48, 48, 48);
+const QColor kLightLine(96, 96, 96);
+
+bool sameBand(const EqBandState &a, const EqBandState &b)
+{
+    return a.enabled == b.enabled && a.type == b.type && a.gain == b.gain && a.freq == b.freq
+        && a.q == b.q;
+}
+
+} // namespace
+
+Equalizer::Equalizer(QWidget *parent, Device *device, SettingsStore *store, int variant)
+    : QDialog(parent)
+    , ui(new Ui::Equalizer)
+    , plot(nullptr)
+    , paraFrame(nullptr)
+    , presetFrame(nullptr)
+    , device(device)
+    , store(store)
+    , m_refreshTimer(new QTimer(this))
+{
+    ui->setupUi(this);
+    ui->devLabel->setText(QStringLiteral("Parametric EQ"));
+
+    if (variant == 0)
+        paraFrame = new EqParaFrameK8(ui->paraFrame, device, store);
+    else
+        paraFrame = new EqParaFrame(ui->paraFrame, device, store);
+    paraFrame->setGeometry(ui->paraFrame->rect());
+    presetFrame = new PresetFrame(ui->presetFrame);
+    presetFrame->setGeometry(ui->presetFrame->rect());
+
+    // Every band slot starts somewhere harmless; refresh() replaces it before
+    // anything is drawn.
+    for (int i = 0; i < kEqMaxBands; ++i) {
+        EqBandState &band = curve.bands[i];
+        band.freq = 20 + 100 * i;
+        band.gain = 0.0;
+        band.q = 0.7;
+        band.type = EqBell;
+        band.enabled = false;
+    }
+
+    setupPlot();
+
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(0);
+    connect(m_refreshTimer, &QTimer::timeout, this, &Equalizer::flushPendingRefresh);
+
+    connect(ui->closeBtn, &QPushButton::clicked, this, &Equalizer::onCloseClicked);
+    connect(plot, &QCustomPlot::mousePress, this, &Equalizer::onPressEvent);
+    connect(plot, &QCustomPlot::mouseRelease, this, &Equalizer::onReleaseEvent);
+    connect(plot, &QCustomPlot::mouseMove, this, &Equalizer::onMoveEvent);
+    connect(paraFrame, &ParaFrame::parameterChanged, this, &Equalizer::onParameterChanged);
+    connect(
+        presetFrame, &PresetFrame::gameButtonClicked, paraFrame, &ParaFrame::on_gameBtn_clicked);
+    connect(
+        presetFrame, &PresetFrame::movieButtonClicked, paraFrame, &ParaFrame::on_movieBtn_clicked);
+    connect(
+        presetFrame, &PresetFrame::musicButtonClicked, paraFrame, &ParaFrame::on_musicBtn_clicked);
+    connect(
+        presetFrame, &PresetFrame::flatButtonClicked, paraFrame, &ParaFrame::on_flatBtn_clicked);
+    connect(
+        presetFrame, &PresetFrame::saveButtonClicked, paraFrame, &ParaFrame::on_saveBtn_clicked);
+    connect(presetFrame, &PresetFrame::recallButtonClicked, paraFrame,
+        &ParaFrame::on_recallBtn_clicked);
+}
+
+Equalizer::~Equalizer()
+{
+    delete ui;
+}
+
+void Equalizer::setupPlot()
+{
+    plot = new QCustomPlot(ui->curvPlot);
+    auto *layout = new QVBoxLayout(ui->curvPlot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(plot);
+    plot->setGeometry(ui->curvPlot->rect());
+    plot->setBackground(QBrush(Qt::transparent));
+    plot->setStyleSheet(QString());
+
+    QCPGraph *total = plot->addGraph();
+    QPen totalPen(kCurveColour, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    total->setPen(totalPen);
+    total->setBrush(Qt::transparent);
+
+    QCPGraph *points = plot->addGraph();
+    points->setLineStyle(QCPGraph::lsNone);
+    points->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssPixmap, 30));
+
+    QCPGraph *bandGraph = plot->addGraph();
+    bandGraph->setPen(QPen(Qt::gray, 1));
+    bandGraph->setBrush(QColor(68, 81, 90, 160));
+
+    // The total curve above the band highlight, the markers above both.
+    plot->addLayer(
+        QStringLiteral("total"), plot->layer(QStringLiteral("main")), QCustomPlot::limAbove);
+    plot->addLayer(
+        QStringLiteral("markers"), plot->layer(QStringLiteral("total")), QCustomPlot::limAbove);
+    total->setLayer(QStringLiteral("total"));
+
+    QFont tickFont = font();
+    tickFont.setWeight(75);
+    tickFont.setPixelSize(14);
+    const QPen transparentPen(Qt::transparent);
+
+    QSharedPointer<QCPAxisTickerText> freqTicker(new QCPAxisTickerText);
+    freqTicker->addTicks(eqFrequencyTickPositions(), eqFrequencyTickLabels());
+    freqTicker->setTickStepStrategy(QCPAxisTicker::tssMeetTickCount);
+    plot->xAxis->setScaleType(QCPAxis::stLogarithmic);
+    plot->xAxis->setTicker(freqTicker);
+    plot->xAxis->setTickLabelColor(kTickLabelColour);
+    plot->xAxis->setTickLabelFont(tickFont);
+    plot->xAxis->setTickPen(transparentPen);
+    plot->xAxis->setSubTickPen(transparentPen);
+    plot->xAxis->setBasePen(QPen(kLightLine, 1, Qt::SolidLine));
+    plot->xAxis->grid()->setPen(QPen(kDarkLine, 1, Qt::SolidLine));
+    plot->xAxis->grid()->setZeroLinePen(QPen(kDarkLine, 1, Qt::SolidLine));
+
+    QSharedPointer<QCPAxisTickerText> gainTicker(new QCPAxisTickerText);
+    gainTicker->addTicks(eqGainTickPositions(), eqGainTickLabels());
+    gainTicker->setTickStepStrategy(QCPAxisTicker::tssMeetTickCount);
+    plot->yAxis->setTicker(gainTicker);
+    plot->yAxis->setTickLabelColor(kTickLabelColour);
+    plot->yAxis->setTickLabelFont(tickFont);
+    plot->yAxis->setTickPen(transparentPen);
+    plot->yAxis->setSubTickPen(transparentPen);
+    plot->yAxis->setBasePen(QPen(kDarkLine, 1, Qt::SolidLine));
+    plot->yAxis->grid()->setPen(QPen(kLightLine, 1, Qt::SolidLine));
+    plot->yAxis->grid()->setZeroLinePen(QPen(kLightLine, 1, Qt::SolidLine));
+    applyAxes();
+
+    const int count = paraFrame->bandCount();
+    for (int i = 0; i < count; ++i) {
+        m_onPixmaps.append(QPixmap(QStringLiteral(":/image/n%1_on.png").arg(i + 1)));
+        m_offPixmaps.append(QPixmap(QStringLiteral(":/image/n%1_off.png").arg(i + 1)));
+
+        auto *anchor = new QCPItemTracer(plot);
+        anchor->setStyle(QCPItemTracer::tsNone);
+        anchor->setVisible(false);
+        anchor->position->setType(QCPItemPosition::ptPlotCoords);
+        anchor->position->setCoords(curve.bands[i].freq, curve.bands[i].gain);
+        m_markerAnchors.append(anchor);
+
+        auto *item = new QCPItemPixmap(plot);
+        item->setLayer(QStringLiteral("markers"));
+        item->setPixmap(m_offPixmaps.last());
+        item->setScaled(true, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        item->topLeft->setParentAnchor(anchor->position);
+        item->topLeft->setCoords(-kMarkerHalfSize, -kMarkerHalfSize);
+        item->bottomRight->setParentAnchor(anchor->position);
+        item->bottomRight->setCoords(kMarkerHalfSize, kMarkerHalfSize);
+        item->setVisible(false);
+        markers.append(item);
+    }
+}
+
+void Equalizer::applyAxes()
+{
+    plot->xAxis->setRange(kFreqAxisLower, kFreqAxisUpper);
+    plot->yAxis->setRange(kEqGainMinimum, kEqGainMaximum);
+}
+
+QCPItemPixmap *Equalizer::marker(int band) const
+{
+    return band >= 0 && band < markers.size() ? markers.at(band) : nullptr;
+}
+
+bool Equalizer::refreshPending() const
+{
+    return m_refreshTimer->isActive();
+}
+
+void Equalizer::refresh()
+{
+    m_refreshTimer->stop();
+    reloadAll(true);
+}
+
+void Equalizer::onCloseClicked()
+{
+    hide();
+}
+
+void Equalizer::onParameterChanged(int index)
+{
+    if (index < 0 || index >= paraFrame->bandCount()) {
+        m_refreshTimer->start();
+        return;
+    }
+    if (paraFrame->isBandEnabled(index))
+        selectedBand = index;
+    else if (selectedBand == index)
+        selectedBand = -1;
+    loadBand(index);
+    computeBandCurve(index);
+    redraw();
+}
+
+void Equalizer::flushPendingRefresh()
+{
+    reloadAll(false);
+}
+
+void Equalizer::reloadAll(bool force)
+{
+    for (int i = 0; i < paraFrame->bandCount(); ++i) {
+        const EqBandState before = curve.bands[i];
+        loadBand(i);
+        if (force || !m_curveValid[i] || !sameBand(before, curve.bands[i]))
+            computeBandCurve(i);
+    }
+    redraw();
+}
+
+void Equalizer::loadBand(int band)
+{
+    if (band < 0 || band >= paraFrame->bandCount() || band >= kEqMaxBands)
+        return;
+    EqBandState &state = curve.bands[band];
+    state.enabled = paraFrame->isBandEnabled(band);
+    state.type = paraFrame->bandType(band);
+    state.gain = paraFrame->bandGain(band);
+    state.freq = paraFrame->bandFreq(band);
+    state.q = paraFrame->bandQ(band);
+}
+
+void Equalizer::computeBandCurve(int band)
+{
+    if (band < 0 || band >= kEqMaxBands)
+        return;
+    curve.computeBandCurve(band);
+    m_curveValid[band] = true;
+    plot->graph(2)->setData(curve.grid, curve.bandCurve[band], true);
+}
+
+void Equalizer::redraw()
+{
+    QMutexLocker locker(&plotLock);
+    const int count = paraFrame->bandCount();
+    curve.sumCurves(count);
+    applyAxes();
+    plot->graph(0)->setData(curve.totalX, curve.totalY, true);
+
+    QVector<double> keys;
+    QVector<double> values;
+    for (int i = 0; i < count && i < markers.size(); ++i) {
+        const EqBandState &band = curve.bands[i];
+        QCPItemPixmap *item = markers.at(i);
+        if (!band.enabled) {
+            item->setVisible(false);
+            continue;
+        }
+        const QPixmap &image = i == selectedBand ? m_onPixmaps.at(i) : m_offPixmaps.at(i);
+        if (item->pixmap().cacheKey() != image.cacheKey())
+            item->setPixmap(image);
+        m_markerAnchors.at(i)->position->setCoords(band.freq, band.gain);
+        item->setVisible(true);
+        keys.append(band.freq);
+        values.append(band.gain);
+    }
+    plot->graph(1)->setData(keys, values);
+    plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void Equalizer::eventToPlot(const QMouseEvent *event, double *freq, double *gain) const
+{
+    const QPoint pos = event->localPos().toPoint();
+    *freq = plot->xAxis->pixelToCoord(pos.x());
+    *gain = plot->yAxis->pixelToCoord(pos.y());
+}
+
+void Equalizer::onPressEvent(QMouseEvent *event)
+{
+    double f = 0.0;
+    double g = 0.0;
+    eventToPlot(event, &f, &g);
+
+    int nearest = -1;
+    double best = 0.0;
+    for (int i = 0; i < paraFrame->bandCount(); ++i) {
+        const EqBandState &band = curve.bands[i];
+        const double df = 100.0 * std::abs(f - band.freq) / f;
+        const double dg = g - band.gain;
+        const double d = df * df + dg * dg;
+        if (nearest < 0 || d < best) {
+            nearest = i;
+            best = d;
+        }
+    }
+    dragBand = -1;
+    if (nearest < 0)
+        return;
+    const EqBandState &band = curve.bands[nearest];
+    if (std::abs(f - band.freq) < kPickFreqFraction * f && std::abs(g - band.gain) < kPickGainDb) {
+        dragBand = nearest;
+        selectedBand = nearest;
+    }
+}
+
+void Equalizer::onReleaseEvent(QMouseEvent *event)
+{
+    Q_UNUSED(event)
+    dragBand = -1;
+}
+
+void Equalizer::onMoveEvent(QMouseEvent *event)
+{
+    if (dragBand < 0 || dragBand >= paraFrame->bandCount() || !paraFrame->isBandEnabled(dragBand))
+        return;
+    double f = 0.0;
+    double g = 0.0;
+    eventToPlot(event, &f, &g);
+    const int band = dragBand;
+
+    // The key state is kept from key events, but the move event's own
+    // modifiers also count: the key press may have gone to another widget.
+    if (ctrlHeld || (event->modifiers() & Qt::ControlModifier)) {
+        const double candidate = 5.0 * g;
+        if (candidate > kEqQMaximum)
+            return;
+        const double q = candidate <= kEqQMinimum ? 0.4 : candidate;
+        paraFrame->setBandQ(band, q, true);
+        return;
+    }
+
+    const double freq
+        = qBound(paraFrame->bandFreqMinimum(band), f, paraFrame->bandFreqMaximum(band));
+    const double gain = qBound(kEqGainMinimum, g, kEqGainMaximum);
+    curve.bands[band].freq = freq;
+    curve.bands[band].gain = gain;
+    paraFrame->setBandFreq(band, static_cast<int>(freq), true);
+    paraFrame->setBandGain(band, gain, true);
+}
+
+void Equalizer::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        windowDrag = true;
+        pressGlobal = event->globalPos();
+        pressFrameTopLeft = frameGeometry().topLeft();
+        raise();
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void Equalizer::mouseMoveEvent(QMouseEvent *event)
+{
+    if (windowDrag && (event->buttons() & Qt::LeftButton))
+        move(pressFrameTopLeft + (event->globalPos() - pressGlobal));
+    QDialog::mouseMoveEvent(event);
+}
+
+void Equalizer::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        windowDrag = false;
+    QDialog::mouseReleaseEvent(event);
+}
+
+void Equalizer::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Control)
+        ctrlHeld = true;
+    else
+        event->ignore();
+}
+
+void Equalizer::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Control)
+        ctrlHeld = false;
+    else
+        event->ignore();
+}
+
+void Equalizer::changeEvent(QEvent *event)
+{
+    // A Ctrl release that happens while another window is active never
+    // reaches us; forget the key rather than keep editing Q.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        ctrlHeld = false;
+    QDialog::changeEvent(event);
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "equalizer/responsecurve.h"
+
+#include <QDialog>
+#include <QList>
+#include <QMutex>
+#include <QPixmap>
+#include <QPoint>
+#include <QVector>
+
+namespace Ui {
+class Equalizer;
+}
+
+class Device;
+class ParaFrame;
+class PresetFrame;
+class QCPItemPixmap;
+class QCPItemTracer;
+class QCustomPlot;
+class QKeyEvent;
+class QMouseEvent;
+class QTimer;
+class SettingsStore;
+
+// The "Parametric EQ" window: the band editors, the preset row and a response
+// plot whose band markers can be dragged. Everything runs on the GUI thread.
+//
+// A band edit recomputes that band's curve at once; a change of all bands (a
+// preset, a device report) only marks the bands for reloading, so a burst of
+// reports costs one refresh. The plot itself is always replotted queued.
+class Equalizer : public QDialog {
+    Q_OBJECT
+
+public:
+    // variant 0 edits the five-band bank of model K8, anything else the
+    // ten-band bank. device and store are not owned and may be null.
+    Equalizer(QWidget *parent, Device *device, SettingsStore *store, int variant);
+    ~Equalizer() override;
+
+    // Reloads every band from the editors and recomputes every curve now.
+    void refresh();
+
+    QCustomPlot *plotWidget() const { return plot; }
+    ParaFrame *parameterFrame() const { return paraFrame; }
+    PresetFrame *presetRow() const { return presetFrame; }
+    int selectedBandIndex() const { return selectedBand; }
+    int dragBandIndex() const { return dragBand; }
+    const EqCurveState &curveState() const { return curve; }
+    QCPItemPixmap *marker(int band) const;
+    // Whether a full reload is waiting for the event loop.
+    bool refreshPending() const;
+
+public slots:
+    void onCloseClicked();
+    void onPressEvent(QMouseEvent *event);
+    void onReleaseEvent(QMouseEvent *event);
+    void onMoveEvent(QMouseEvent *event);
+    void onParameterChanged(int index);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void setupPlot();
+    void applyAxes();
+    void loadBand(int band);
+    void computeBandCurve(int band);
+    void redraw();
+    // Reloads every band, recomputing those whose parameters differ from the
+    // curve state (or all when force), then redraws.
+    void reloadAll(bool force);
+    void flushPendingRefresh();
+    // Event position as plot coordinates (frequency, gain).
+    void eventToPlot(const QMouseEvent *event, double *freq, double *gain) const;
+
+    Ui::Equalizer *ui;
+    QCustomPlot *plot;
+    ParaFrame *paraFrame;
+    PresetFrame *presetFrame;
+    Device *device;
+    SettingsStore *store;
+    QList<QCPItemPixmap *> markers;
+    // Each marker hangs ±15 px around its band's (freq, gain) point, so it
+    // stays centred whatever the plot's size or layout.
+    QList<QCPItemTracer *> m_markerAnchors;
+    QVector<QPixmap> m_onPixmaps;
+    QVector<QPixmap> m_offPixmaps;
+    int dragBand = -1;
+    int selectedBand = -1;
+    bool ctrlHeld = false;
+    bool windowDrag = false;
+    QPoint pressGlobal;
+    QPoint pressFrameTopLeft;
+    QMutex plotLock;
+    EqCurveState curve;
+    bool m_curveValid[kEqMaxBands] = {};
+    QTimer *m_refreshTimer;
+};
