@@ -1,0 +1,333 @@
+#include "simulator/bootloader/simulatedbootloader.h"
+
+#include "update/firmwaredownloader.h"
+
+#include <QMutexLocker>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char STX = 0x02;
+constexpr char EOT = 0x04;
+constexpr char ACK = 0x06;
+constexpr char NAK = 0x15;
+constexpr char CR = 0x0D;
+constexpr int BlockSize = 1024;
+constexpr int FrameSize = 3 + BlockSize + 2;
+
+QByteArray banner(int length)
+{
+    QByteArray text = "\r\n Boot loader V2.1\r\n"
+                      " [0] Download image to internal flash\r\n"
+                      " [1] Upload image from internal flash\r\n"
+                      " [2] Execute the new program\r\n"
+                      " [3] Erase application area\r\n"
+                      " [4] Show chip information\r\n"
+                      "=================================================\r\n";
+    while (text.size() < length)
+        text += '=';
+    text.truncate(length);
+    return text;
+}
+
+void setRaw(int fd)
+{
+    termios tio {};
+    if (tcgetattr(fd, &tio) != 0)
+        return;
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, B115200);
+    cfsetospeed(&tio, B115200);
+    tcsetattr(fd, TCSANOW, &tio);
+}
+
+} // namespace
+
+SimulatedBootLoader::SimulatedBootLoader(QObject *parent)
+    : QObject(parent)
+{
+}
+
+SimulatedBootLoader::~SimulatedBootLoader()
+{
+    stop();
+}
+
+QString SimulatedBootLoader::start()
+{
+    if (m_thread)
+        return m_portName;
+    m_masterFd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_masterFd < 0)
+        return QString();
+    if (grantpt(m_masterFd) != 0 || unlockpt(m_masterFd) != 0) {
+        closeFds();
+        return QString();
+    }
+    char name[128];
+    if (ptsname_r(m_masterFd, name, sizeof name) != 0) {
+        closeFds();
+        return QString();
+    }
+    m_slaveFd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_slaveFd < 0 || pipe2(m_stopPipe, O_CLOEXEC) != 0) {
+        closeFds();
+        return QString();
+    }
+    // No echo and no line editing: the host's carriage returns and binary
+    // blocks must pass through untouched.
+    setRaw(m_slaveFd);
+    fcntl(m_masterFd, F_SETFL, fcntl(m_masterFd, F_GETFL) | O_NONBLOCK);
+
+    m_portName = QString::fromLocal8Bit(name);
+    m_phase = Phase::WaitK;
+    m_thread = QThread::create([this] { serve(); });
+    m_thread->start();
+    return m_portName;
+}
+
+void SimulatedBootLoader::stop()
+{
+    if (m_thread) {
+        if (m_stopPipe[1] >= 0) {
+            const char wake = 'q';
+            [[maybe_unused]] const ssize_t n = ::write(m_stopPipe[1], &wake, 1);
+        }
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+    }
+    closeFds();
+}
+
+bool SimulatedBootLoader::isRunning() const
+{
+    return m_thread && m_thread->isRunning();
+}
+
+void SimulatedBootLoader::closeFds()
+{
+    for (int *fd : { &m_masterFd, &m_slaveFd, &m_stopPipe[0], &m_stopPipe[1] }) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+void SimulatedBootLoader::serve()
+{
+    QByteArray input;
+    char buffer[4096];
+    for (;;) {
+        pollfd fds[2] = { { m_masterFd, POLLIN, 0 }, { m_stopPipe[0], POLLIN, 0 } };
+        const int ready = ::poll(fds, 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents)
+            return;
+        if (!(fds[0].revents & POLLIN))
+            continue;
+        const ssize_t n = ::read(m_masterFd, buffer, sizeof buffer);
+        if (n <= 0)
+            continue;
+        input.append(buffer, int(n));
+        if (!processInput(input))
+            return;
+    }
+}
+
+void SimulatedBootLoader::reply(const QByteArray &bytes)
+{
+    if (m_fault == Silent)
+        return;
+    QByteArray out = bytes;
+    if (m_fault == NoisyReplies)
+        out.prepend("\xff\xfe\x11");
+    if (m_fault != SplitReplies) {
+        [[maybe_unused]] const ssize_t n = ::write(m_masterFd, out.constData(), size_t(out.size()));
+        return;
+    }
+    for (int at = 0; at < out.size(); at += 7) {
+        const QByteArray piece = out.mid(at, 7);
+        [[maybe_unused]] const ssize_t n
+            = ::write(m_masterFd, piece.constData(), size_t(piece.size()));
+        QThread::usleep(300);
+    }
+}
+
+bool SimulatedBootLoader::takeBlock(
+    QByteArray &input, QByteArray &payload, quint8 &number, bool &crcOk)
+{
+    if (input.size() < FrameSize)
+        return false;
+    number = quint8(input.at(1));
+    const bool numberOk = quint8(input.at(2)) == quint8(255 - number);
+    payload = input.mid(3, BlockSize);
+    const quint16 crc
+        = quint16((quint8(input.at(3 + BlockSize)) << 8) | quint8(input.at(4 + BlockSize)));
+    crcOk = numberOk && crc == FirmwareDownloader::crc16(payload);
+    input.remove(0, FrameSize);
+    return true;
+}
+
+bool SimulatedBootLoader::processInput(QByteArray &input)
+{
+    while (!input.isEmpty()) {
+        switch (m_phase) {
+        case Phase::WaitK:
+        case Phase::WaitT:
+        case Phase::WaitMenu:
+        case Phase::WaitZero:
+        case Phase::WaitStart:
+        case Phase::Done: {
+            // The console takes one character at a time and ignores strays.
+            const char c = input.at(0);
+            input.remove(0, 1);
+            if (c == 'k') {
+                // A new attempt always starts over.
+                m_phase = Phase::WaitT;
+                reply("k");
+            } else if (m_phase == Phase::WaitT && c == 't') {
+                m_phase = Phase::WaitMenu;
+                reply("t");
+            } else if (m_phase == Phase::WaitMenu && c == CR) {
+                m_phase = Phase::WaitZero;
+                reply(banner(m_fault == ShortBanner ? 219 : 300));
+            } else if (m_phase == Phase::WaitZero && c == '0') {
+                m_phase = Phase::WaitStart;
+                reply("0");
+            } else if (m_phase == Phase::WaitStart && c == CR) {
+                m_phase = Phase::Header;
+                m_expectedBlock = 1;
+                m_data.clear();
+                {
+                    QMutexLocker lock(&m_mutex);
+                    m_image.clear();
+                    m_fileName.clear();
+                    m_fileSize = -1;
+                    m_blocks = 0;
+                    m_complete = false;
+                }
+                reply("C");
+            }
+            break;
+        }
+        case Phase::Header:
+        case Phase::Data: {
+            if (m_phase == Phase::Data && input.at(0) == EOT) {
+                input.remove(0, 1);
+                {
+                    QMutexLocker lock(&m_mutex);
+                    m_image = m_fileSize >= 0 ? m_data.left(int(m_fileSize)) : m_data;
+                    m_complete = true;
+                }
+                m_phase = Phase::Done;
+                reply(QByteArray(1, ACK));
+                emit transferFinished();
+                break;
+            }
+            if (input.at(0) != STX) {
+                input.remove(0, 1);
+                break;
+            }
+            QByteArray payload;
+            quint8 number = 0;
+            bool crcOk = false;
+            if (!takeBlock(input, payload, number, crcOk))
+                return true;
+            if (!crcOk) {
+                QMutexLocker lock(&m_mutex);
+                ++m_crcErrors;
+            }
+            if (m_phase == Phase::Header) {
+                if (!crcOk || number != 0) {
+                    reply(QByteArray(1, NAK));
+                    break;
+                }
+                const int nameEnd = payload.indexOf('\0');
+                const int sizeEnd = payload.indexOf('\0', nameEnd + 1);
+                {
+                    QMutexLocker lock(&m_mutex);
+                    m_fileName = QString::fromLocal8Bit(payload.left(nameEnd));
+                    bool ok = false;
+                    const qint64 size
+                        = payload.mid(nameEnd + 1, sizeEnd - nameEnd - 1).toLongLong(&ok);
+                    m_fileSize = ok ? size : -1;
+                }
+                m_phase = Phase::Data;
+                reply(QByteArray(1, ACK) + 'C');
+                break;
+            }
+            if (m_fault == NakData || !crcOk) {
+                reply(QByteArray(1, NAK));
+                break;
+            }
+            if (number == m_expectedBlock) {
+                m_data += payload;
+                ++m_expectedBlock;
+                QMutexLocker lock(&m_mutex);
+                ++m_blocks;
+            } else if (number != quint8(m_expectedBlock - 1)) {
+                // Neither the next block nor a repeat of the last one.
+                reply(QByteArray(1, NAK));
+                break;
+            }
+            if (m_fault == Vanish) {
+                // Only the terminal goes; the stop pipe stays for stop().
+                ::close(m_masterFd);
+                ::close(m_slaveFd);
+                m_masterFd = m_slaveFd = -1;
+                return false;
+            }
+            reply(QByteArray(1, ACK));
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+QByteArray SimulatedBootLoader::receivedImage() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_image;
+}
+
+QString SimulatedBootLoader::receivedFileName() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_fileName;
+}
+
+qint64 SimulatedBootLoader::receivedFileSize() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_fileSize;
+}
+
+int SimulatedBootLoader::blocksReceived() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_blocks;
+}
+
+int SimulatedBootLoader::crcErrors() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_crcErrors;
+}
+
+bool SimulatedBootLoader::transferComplete() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_complete;
+}

@@ -1,0 +1,439 @@
+#include "update/firmwaredownloader.h"
+
+#include "update/firmwareimage.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QTimer>
+#include <QTimerEvent>
+
+namespace {
+
+constexpr char STX = 0x02;
+constexpr char EOT = 0x04;
+constexpr char ACK = 0x06;
+constexpr char CRC_REQUEST = 'C';
+constexpr char CR = 0x0D;
+constexpr char FILLER = 0x1A;
+constexpr int BlockSize = FirmwareImage::PacketSize;
+// The boot loader's menu after the carriage return is longer than this.
+constexpr int BannerThreshold = 219;
+
+const QString kNoImage = QStringLiteral("[错误信息]  请先打开正确程序文件");
+
+} // namespace
+
+FirmwareDownloader::FirmwareDownloader(QObject *parent)
+    : QObject(parent)
+    , m_portFinder(&FirmwareDownloader::bootLoaderPorts)
+    , m_port(new QSerialPort(this))
+    , m_watchdog(new QTimer(this))
+{
+    m_watchdog->setSingleShot(true);
+    m_watchdog->setInterval(DefaultWatchdogMs);
+    connect(m_watchdog, &QTimer::timeout, this, &FirmwareDownloader::onBootTimeout);
+    connect(m_port, &QSerialPort::readyRead, this, &FirmwareDownloader::onSerialReadyRead);
+}
+
+FirmwareDownloader::~FirmwareDownloader()
+{
+    ++m_session;
+    if (m_port->isOpen())
+        m_port->close();
+}
+
+void FirmwareDownloader::setWatchdogMs(int ms)
+{
+    m_watchdog->setInterval(ms);
+}
+
+bool FirmwareDownloader::isBootLoaderPort(const QSerialPortInfo &info)
+{
+    return info.hasVendorIdentifier() && info.hasProductIdentifier()
+        && info.vendorIdentifier() == BootVendorId && info.productIdentifier() == BootProductId;
+}
+
+QStringList FirmwareDownloader::bootLoaderPorts()
+{
+    QStringList ports;
+    const auto infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : infos)
+        if (isBootLoaderPort(info))
+            ports << info.systemLocation();
+    return ports;
+}
+
+bool FirmwareDownloader::isTransferring() const
+{
+    return m_port->isOpen();
+}
+
+void FirmwareDownloader::log(const QString &line)
+{
+    emit logLine(line);
+}
+
+FirmwareDownloader::LoadResult FirmwareDownloader::loadImageFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return NotOpened;
+    qDebug().noquote() << "[程序文件]  " << path;
+    log(QStringLiteral("[程序文件]  ") + path);
+    const QByteArray data = file.readAll();
+    file.close();
+    m_filePath = path;
+
+    const QByteArray opened = FirmwareImage::unshellImage(data);
+    if (!opened.isEmpty()) {
+        log(QStringLiteral("[程序文件]  bin文件为加壳文件"));
+        m_image = opened;
+    } else if (FirmwareImage::hasShellTrailer(data)) {
+        // A shelled file that opens to nothing: sending the file itself would
+        // flash cipher text, so nothing is loaded.
+        const QString line = QStringLiteral("[错误信息]  加壳文件中没有程序数据,未加载");
+        qDebug().noquote() << line;
+        log(line);
+        m_image.clear();
+        m_packetCount = 0;
+        emit progressRangeChanged(0);
+        return Refused;
+    } else {
+        log(QStringLiteral("[程序文件]  bin文件为原始文件"));
+        m_image = data;
+    }
+
+    m_packetCount = FirmwareImage::packetCount(m_image.size());
+    qDebug().noquote() << "[程序文件]  bin文件大小为 :" << m_image.size() << "    总包数为 ： "
+                       << m_packetCount;
+    log(QStringLiteral("[程序文件]  bin文件大小为 :%1    总包数为 ： %2")
+            .arg(m_image.size())
+            .arg(m_packetCount));
+    emit progressRangeChanged(m_packetCount);
+
+    const QString chip = FirmwareImage::chipType(m_image);
+    qDebug().noquote() << "[程序文件]  芯片类型 :" << chip;
+    log(QStringLiteral("[程序文件]  芯片类型 :") + chip);
+    return Loaded;
+}
+
+void FirmwareDownloader::fail(const QString &line)
+{
+    qDebug().noquote() << line;
+    log(line);
+    emit stateRequested(Failed);
+    emit finished(false);
+}
+
+void FirmwareDownloader::stopPortWait()
+{
+    if (m_portWaitTimerId != 0) {
+        killTimer(m_portWaitTimerId);
+        m_portWaitTimerId = 0;
+    }
+}
+
+QString FirmwareDownloader::elapsedSeconds() const
+{
+    return QString::number(m_elapsedClock.elapsed() / 1000.0, 'g', 6);
+}
+
+void FirmwareDownloader::startBurning()
+{
+    // A transfer that is already under way is not disturbed by a second start.
+    if (isTransferring())
+        return;
+    if (m_image.isEmpty()) {
+        fail(kNoImage);
+        return;
+    }
+    const QString start = QStringLiteral("[信息]  开始烧录");
+    qDebug().noquote() << start;
+    log(start);
+
+    const QString port = findBootPort();
+    if (!port.isEmpty()) {
+        stopPortWait();
+        m_elapsedClock.restart();
+        m_clockStarted = true;
+        onSerialPortFound(port);
+        return;
+    }
+    if (m_bootRequest && m_bootRequest()) {
+        const QString line = QStringLiteral("[信息]  切换串口中......");
+        qDebug().noquote() << line;
+        log(line);
+        m_elapsedClock.restart();
+        m_clockStarted = true;
+        // A repeated start replaces the wait rather than leaving an orphan timer.
+        stopPortWait();
+        m_portWaitTimerId = startTimer(m_portWaitMs, Qt::CoarseTimer);
+    } else {
+        fail(QStringLiteral("[错误信息]  切换串口失败,HID通信可能未打开"));
+    }
+}
+
+QString FirmwareDownloader::findBootPort() const
+{
+    const QStringList candidates = m_portFinder ? m_portFinder() : QStringList();
+    if (candidates.isEmpty())
+        return QString();
+    // Only the first matching port is tried: a boot loader that is there but
+    // busy is not replaced by another.
+    QSerialPort trial;
+    trial.setPortName(candidates.first());
+    if (!trial.open(QIODevice::ReadWrite))
+        return QString();
+    trial.close();
+    return candidates.first();
+}
+
+void FirmwareDownloader::onSerialPortFound(const QSerialPortInfo &info)
+{
+    onSerialPortFound(info.systemLocation());
+}
+
+void FirmwareDownloader::onSerialPortFound(const QString &portName)
+{
+    // The system may announce the same port again while it is in use.
+    if (isTransferring())
+        return;
+    if (m_image.isEmpty()) {
+        stopPortWait();
+        fail(kNoImage);
+        return;
+    }
+    if (!m_clockStarted)
+        m_elapsedClock.restart();
+    m_clockStarted = false;
+
+    emit stateRequested(Downloading);
+    m_port->setPortName(portName);
+    m_port->setBaudRate(QSerialPort::Baud115200, QSerialPort::AllDirections);
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        // While the hand-off is still waiting the port may become usable a
+        // moment later (or another one may come); the wait timer ends it.
+        if (m_portWaitTimerId != 0)
+            return;
+        fail(QStringLiteral("[错误信息]  升级失败,串口无法打开"));
+        return;
+    }
+    ++m_session;
+    const QString line
+        = QStringLiteral("[信息]  识别到串口,时间为  ") + elapsedSeconds() + QStringLiteral("  s");
+    qDebug().noquote() << line;
+    log(line);
+
+    m_rxBuffer.clear();
+    m_port->write(QByteArray(1, 'k'));
+    m_step = 0;
+    stopPortWait();
+    // One period for the dialogue and the whole transfer; traffic does not
+    // extend it.
+    m_watchdog->start();
+}
+
+qint64 FirmwareDownloader::waitMs(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 limit = qint64(ms) * 1000000;
+    while (clock.nsecsElapsed() < limit) {
+        const qint64 left = (limit - clock.nsecsElapsed() + 999999) / 1000000;
+        QEventLoop loop;
+        QTimer::singleShot(int(qMax<qint64>(left, 1)), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return clock.elapsed();
+}
+
+bool FirmwareDownloader::send(const QByteArray &bytes)
+{
+    const quint64 session = m_session;
+    waitMs(WritePauseMs);
+    // The watchdog (or the owner) may have ended the session meanwhile.
+    if (session != m_session || !m_port->isOpen())
+        return false;
+    return m_port->write(bytes) == bytes.size();
+}
+
+void FirmwareDownloader::onSerialReadyRead()
+{
+    m_rxBuffer += m_port->readAll();
+    // Bytes that arrive during a step's pause are only collected; the step
+    // that is running looks at the buffer again when it is done.
+    if (m_inStep)
+        return;
+    m_inStep = true;
+    while (m_port->isOpen() && runStep()) { }
+    m_inStep = false;
+}
+
+bool FirmwareDownloader::runStep()
+{
+    switch (m_step) {
+    case 0:
+        if (!m_rxBuffer.contains('k'))
+            return false;
+        m_rxBuffer.clear();
+        if (!send(QByteArray(1, 't')))
+            return false;
+        m_step = 1;
+        return true;
+    case 1:
+        if (!m_rxBuffer.contains('t'))
+            return false;
+        m_rxBuffer.clear();
+        if (!send(QByteArray(1, CR)))
+            return false;
+        m_step = 2;
+        return true;
+    case 2:
+        if (m_rxBuffer.size() <= BannerThreshold)
+            return false;
+        m_rxBuffer.clear();
+        if (!send(QByteArray(1, '0')))
+            return false;
+        m_step = 3;
+        return true;
+    case 3:
+        if (m_rxBuffer.isEmpty() || m_rxBuffer.at(0) != '0')
+            return false;
+        m_rxBuffer.clear();
+        if (!send(QByteArray(1, CR)))
+            return false;
+        m_step = 4;
+        return true;
+    case 4:
+        if (!m_rxBuffer.contains(CRC_REQUEST))
+            return false;
+        m_rxBuffer.clear();
+        m_blocksSent = 0;
+        if (!send(makeHeaderBlock(m_filePath, m_image.size())))
+            return false;
+        m_step = 5;
+        return true;
+    case 5:
+        if (!m_rxBuffer.contains(ACK))
+            return false;
+        m_rxBuffer.clear();
+        if (m_blocksSent < m_packetCount) {
+            if (!send(makeDataBlock(m_image, m_blocksSent)))
+                return false;
+            ++m_blocksSent;
+            const QString line
+                = QStringLiteral("[信息]  当前发送： 第 %1 包......").arg(m_blocksSent);
+            qDebug().noquote() << line;
+            log(line);
+        } else {
+            if (!send(makeEndOfTransfer()))
+                return false;
+            m_step = 6;
+        }
+        emit progressChanged(m_blocksSent);
+        return true;
+    case 6:
+        if (!m_rxBuffer.contains(ACK))
+            return false;
+        succeed();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FirmwareDownloader::succeed()
+{
+    const QString seconds = elapsedSeconds();
+    qDebug().noquote() << "[信息]  升级总共用时 ：   " << seconds << " s";
+    qDebug().noquote() << "[信息]  升级成功!!!!!!! ";
+    log(QStringLiteral("[信息]  升级总共用时 ：   ") + seconds + QStringLiteral(" s"));
+    log(QStringLiteral("[信息]  升级成功!!!!!!! "));
+    m_rxBuffer.clear();
+    m_port->clear();
+    m_port->close();
+    ++m_session;
+    m_watchdog->stop();
+    m_step = IdleStep;
+    emit stateRequested(Success);
+    emit finished(true);
+}
+
+void FirmwareDownloader::onBootTimeout()
+{
+    log(QStringLiteral("[错误信息]  升级失败,串口数据中断"));
+    if (m_port->isOpen()) {
+        m_port->clear();
+        m_port->close();
+    }
+    ++m_session;
+    emit stateRequested(Failed);
+    emit finished(false);
+}
+
+void FirmwareDownloader::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_portWaitTimerId || m_portWaitTimerId == 0) {
+        QObject::timerEvent(event);
+        return;
+    }
+    stopPortWait();
+    if (m_port->isOpen())
+        return;
+    fail(QStringLiteral("[错误信息]  升级失败,未找到可用串口"));
+}
+
+quint16 FirmwareDownloader::crc16(const QByteArray &data)
+{
+    quint16 crc = 0;
+    for (const char byte : data) {
+        crc ^= quint16(quint8(byte)) << 8;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
+    }
+    return crc;
+}
+
+namespace {
+QByteArray frame(quint8 number, const QByteArray &payload)
+{
+    QByteArray block;
+    block.reserve(3 + BlockSize + 2);
+    block += STX;
+    block += char(number);
+    block += char(255 - number);
+    block += payload;
+    const quint16 crc = FirmwareDownloader::crc16(payload);
+    block += char(crc >> 8);
+    block += char(crc & 0xFF);
+    return block;
+}
+} // namespace
+
+QByteArray FirmwareDownloader::makeHeaderBlock(const QString &filePath, qint64 size)
+{
+    const QString name = filePath.mid(filePath.lastIndexOf(QLatin1Char('/')) + 1);
+    const QByteArray sizeText = QByteArray::number(size);
+    // A name too long for the block is cut so the size field still fits.
+    const QByteArray nameBytes = name.toLocal8Bit().left(BlockSize - sizeText.size() - 2);
+    QByteArray payload = nameBytes + '\0' + sizeText + '\0';
+    payload.append(QByteArray(BlockSize - payload.size(), '\0'));
+    return frame(0, payload);
+}
+
+QByteArray FirmwareDownloader::makeDataBlock(const QByteArray &image, int blocksSent)
+{
+    QByteArray payload = image.mid(blocksSent * BlockSize, BlockSize);
+    if (payload.size() < BlockSize)
+        payload.append(QByteArray(BlockSize - payload.size(), FILLER));
+    return frame(quint8((blocksSent + 1) % 256), payload);
+}
+
+QByteArray FirmwareDownloader::makeEndOfTransfer()
+{
+    return QByteArray(1, EOT);
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QSerialPort;
+class QSerialPortInfo;
+class QTimer;
+
+// Loads a firmware image and sends it to the device's boot loader: the boot
+// hand-off over HID, the console dialogue on the boot loader's serial port,
+// then YMODEM-1K with CRC-16. Runs on the thread that owns it (the GUI thread),
+// driven by readyRead and two timers; no thread of its own.
+class FirmwareDownloader : public QObject {
+    Q_OBJECT
+
+public:
+    // Same values as the update dialog's states.
+    enum State { Idle = 0, Busy = 1, Downloading = 2, Success = 3, Failed = 4 };
+    enum LoadResult { NotOpened, Loaded, Refused };
+
+    // Sends the boot request to the device; true when it was sent.
+    using BootRequest = std::function<bool()>;
+    // Lists the candidate boot-loader ports (names or device paths) in the
+    // order the system gives them.
+    using PortFinder = std::function<QStringList()>;
+
+    static constexpr int DefaultPortWaitMs = 90000;
+    static constexpr int DefaultWatchdogMs = 10000;
+    static constexpr int WritePauseMs = 5;
+    static constexpr quint16 BootVendorId = 0x8888;
+    static constexpr quint16 BootProductId = 0xCDC0;
+    static constexpr int IdleStep = 7;
+
+    explicit FirmwareDownloader(QObject *parent = nullptr);
+    ~FirmwareDownloader() override;
+
+    void setBootRequest(BootRequest request) { m_bootRequest = std::move(request); }
+    void setPortFinder(PortFinder finder) { m_portFinder = std::move(finder); }
+    void setPortWaitMs(int ms) { m_portWaitMs = ms; }
+    void setWatchdogMs(int ms);
+    // The default finder: serial ports with the boot loader's USB ids.
+    static QStringList bootLoaderPorts();
+    static bool isBootLoaderPort(const QSerialPortInfo &info);
+
+    // Reads a raw or shelled image file and logs what it found. A file that
+    // cannot be opened leaves the previous image; a refused one clears it.
+    LoadResult loadImageFile(const QString &path);
+
+    const QByteArray &image() const { return m_image; }
+    QString filePath() const { return m_filePath; }
+    int packetCount() const { return m_packetCount; }
+    int step() const { return m_step; }
+    int blocksSent() const { return m_blocksSent; }
+    bool isPortWaiting() const { return m_portWaitTimerId != 0; }
+    bool isTransferring() const;
+
+    void startBurning();
+    // The first candidate port if it can be opened; empty otherwise.
+    QString findBootPort() const;
+    void onSerialPortFound(const QString &portName);
+    void onSerialPortFound(const QSerialPortInfo &info);
+    // Lets events run for at least ms milliseconds; returns the time waited.
+    qint64 waitMs(int ms);
+
+    static quint16 crc16(const QByteArray &data);
+    static QByteArray makeHeaderBlock(const QString &filePath, qint64 size);
+    static QByteArray makeDataBlock(const QByteArray &image, int blocksSent);
+    static QByteArray makeEndOfTransfer();
+
+signals:
+    void stateRequested(int state);
+    // One line for the log view; lines meant for the debug stream are
+    // written there directly.
+    void logLine(const QString &line);
+    void progressRangeChanged(int maximum);
+    void progressChanged(int value);
+    void finished(bool success);
+
+public slots:
+    void onBootTimeout();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private slots:
+    void onSerialReadyRead();
+
+private:
+    bool runStep();
+    bool send(const QByteArray &bytes);
+    void succeed();
+    void fail(const QString &line);
+    void log(const QString &line);
+    void stopPortWait();
+    QString elapsedSeconds() const;
+
+    BootRequest m_bootRequest;
+    PortFinder m_portFinder;
+    int m_portWaitMs = DefaultPortWaitMs;
+
+    QString m_filePath;
+    QByteArray m_image;
+    int m_packetCount = 0;
+
+    QSerialPort *m_port = nullptr;
+    QTimer *m_watchdog = nullptr;
+    QByteArray m_rxBuffer;
+    QElapsedTimer m_elapsedClock;
+    bool m_clockStarted = false;
+    int m_portWaitTimerId = 0;
+    int m_step = IdleStep;
+    int m_blocksSent = 0;
+    // Bumped whenever a session ends or begins, so a step resuming after
+    // waitMs notices that the port it meant to write to is gone.
+    quint64 m_session = 0;
+    bool m_inStep = false;
+};
