@@ -1,0 +1,126 @@
+// Paints every picture of the program's resources and writes resources.qrc.
+//
+//   veltrix_resource_generator <resources folder>          write the files
+//   veltrix_resource_generator <resources folder> --list   print the picture table
+//
+// The pictures are drawn with the bundled font, so font/make-font.sh runs
+// first. Run with QT_QPA_PLATFORM=offscreen on a machine without a display.
+// The output depends only on this code, the font and the Qt/zlib versions.
+
+#include "resources/generator/icowriter.h"
+#include "resources/generator/paint.h"
+#include "resources/generator/pictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+bool savePng(const QImage &image, const QString &path)
+{
+    // Straight alpha and the strongest compression; the same pixels always give
+    // the same bytes.
+    if (!image.convertToFormat(QImage::Format_ARGB32).save(path, "PNG", 0)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+QByteArray qrcText(const QDir &root, const QVector<Picture> &pictures)
+{
+    QStringList files;
+    for (const Picture &picture : pictures)
+        files << QStringLiteral("image/") + picture.name;
+    files << QStringLiteral("image/logo.ico");
+    const QStringList sheets = QDir(root.filePath(QStringLiteral("qss")))
+                                   .entryList({ QStringLiteral("*.qss") }, QDir::Files, QDir::Name);
+    for (const QString &sheet : sheets)
+        files << QStringLiteral("qss/") + sheet;
+    files << QStringLiteral("font/SourceHanSansCN-Normal.ttf");
+    files.sort();
+
+    QByteArray out;
+    QTextStream s(&out);
+    s << "<!-- Written by resources/generator; edit the generator, not this file. -->\n"
+      << "<RCC>\n    <qresource prefix=\"/\">\n";
+    for (const QString &file : files)
+        s << "        <file>" << file << "</file>\n";
+    s << "    </qresource>\n</RCC>\n";
+    s.flush();
+    return out;
+}
+
+void printTable(const QVector<Picture> &pictures)
+{
+    QTextStream out(stdout);
+    out << "| name | size | shown by |\n|---|---|---|\n";
+    for (const Picture &picture : pictures)
+        out << "| " << picture.name << " | " << picture.width << " x " << picture.height << " | "
+            << picture.shownBy << " |\n";
+    out << "| logo.ico | 16, 24, 32, 48, 64, 128, 256 | window and tray icon |\n";
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: %s <resources folder> [--list]\n", argv[0]);
+        return 2;
+    }
+    const QDir root(args.at(1));
+
+    const QString fontPath = root.filePath(QStringLiteral("font/SourceHanSansCN-Normal.ttf"));
+    const int fontId = QFontDatabase::addApplicationFont(fontPath);
+    const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
+    if (fontId < 0 || families.isEmpty()) {
+        std::fprintf(
+            stderr, "cannot load %s (run font/make-font.sh first)\n", qPrintable(fontPath));
+        return 1;
+    }
+    paint::setFontFamily(families.first());
+
+    const QVector<Picture> pictures = pictureCatalogue();
+    if (args.contains(QStringLiteral("--list"))) {
+        printTable(pictures);
+        return 0;
+    }
+
+    if (!root.mkpath(QStringLiteral("image")))
+        return 1;
+    bool ok = true;
+    for (const Picture &picture : pictures) {
+        const QImage image = picture.paint();
+        if (image.width() != picture.width || image.height() != picture.height) {
+            std::fprintf(stderr, "%s painted at the wrong size\n", qPrintable(picture.name));
+            ok = false;
+            continue;
+        }
+        ok = savePng(image, root.filePath(QStringLiteral("image/") + picture.name)) && ok;
+    }
+
+    QVector<QImage> icons;
+    for (int size : { 16, 24, 32, 48, 64, 128, 256 })
+        icons.append(paintLogo(size, size));
+    ok = writeFile(root.filePath(QStringLiteral("image/logo.ico")), icoFromImages(icons)) && ok;
+    ok = writeFile(root.filePath(QStringLiteral("resources.qrc")), qrcText(root, pictures)) && ok;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,51 @@
+#ifndef VELTRIX_RESOURCES_GENERATOR_PICTURES_H
+#define VELTRIX_RESOURCES_GENERATOR_PICTURES_H
+
+#include <QImage>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+// One picture of the program's resources: its file name under image/, the
+// size of the widget that shows it, who shows it, and how to paint it.
+struct Picture {
+    QString name;
+    int width;
+    int height;
+    QString shownBy;
+    std::function<QImage()> paint;
+};
+
+// Every picture, in the order the listing prints them.
+QVector<Picture> pictureCatalogue();
+
+// Windows and panels.
+QImage paintMainBackground();
+QImage paintEqBackground();
+QImage paintDialogBackground();
+QImage paintFileBackground();
+QImage paintListBackground();
+QImage paintValueBackground();
+
+// Controls.
+QImage paintSwitch(int width, int height, bool on);
+QImage paintSidetone(int size, bool on);
+QImage paintDim(int size, bool on);
+QImage paintEqButton(int width, int height, bool on);
+QImage paintSetButton(int size);
+QImage paintBandButton(int size, int band, bool on);
+QImage paintBandMarker(int size, int band, bool on);
+QImage paintArrow(int width, int height, bool up);
+QImage paintCommandButton(int width, int height, const QString &text);
+QImage paintTextButton(int width, int height, const QString &text);
+QImage paintWindowButton(int width, int height, int kind);
+enum WindowButtonKind { Minimise, Maximise, Close };
+
+// Emblems and status.
+QImage paintLogo(int width, int height);
+QImage paintFileIcon(int width, int height);
+enum Status { StatusNormal, StatusLoading, StatusSuccess, StatusFail };
+QImage paintStatus(int size, Status status);
+
+#endif
