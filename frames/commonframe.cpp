@@ -1,0 +1,82 @@
+#include "frames/commonframe.h"
+
+#include "device/device.h"
+#ifdef VELTRIX_FRAMES_HAVE_EQUALIZER
+#include "equalizer/equalizer.h"
+#endif
+
+CommonFrame::CommonFrame(QWidget *parent, Device *device, SettingsStore *store)
+    : QFrame(parent)
+    , device(device)
+    , store(store)
+{
+}
+
+CommonFrame::~CommonFrame() = default;
+
+void CommonFrame::setFrameDisabled(bool disabled)
+{
+    setEnabled(!disabled);
+}
+
+void CommonFrame::pushSnapshot(std::unique_ptr<Snapshot> snapshot)
+{
+    undoStack.push_back(std::move(snapshot));
+}
+
+std::unique_ptr<CommonFrame::Snapshot> CommonFrame::popSnapshot()
+{
+    if (undoStack.empty())
+        return nullptr;
+    std::unique_ptr<Snapshot> last = std::move(undoStack.back());
+    undoStack.pop_back();
+    return last;
+}
+
+void CommonFrame::watch(uint kind)
+{
+    const uint item = device->watchSetting(kind, 0);
+    if (item != Device::InvalidItem && !watchedItems.contains(item))
+        watchedItems.append(item);
+}
+
+Equalizer *CommonFrame::createEqualizer(int variant)
+{
+#ifdef VELTRIX_FRAMES_HAVE_EQUALIZER
+    auto *window = new Equalizer(this, device, store, variant);
+    makeFrameless(window);
+    window->hide();
+    return window;
+#else
+    Q_UNUSED(variant)
+    return nullptr;
+#endif
+}
+
+void CommonFrame::showEqualizer(Equalizer *window)
+{
+#ifdef VELTRIX_FRAMES_HAVE_EQUALIZER
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->refresh();
+#else
+    Q_UNUSED(window)
+#endif
+}
+
+void CommonFrame::hideEqualizer(Equalizer *window)
+{
+#ifdef VELTRIX_FRAMES_HAVE_EQUALIZER
+    if (window && window->isVisible())
+        window->hide();
+#else
+    Q_UNUSED(window)
+#endif
+}
+
+void CommonFrame::makeFrameless(QWidget *window)
+{
+    window->setWindowFlags(window->windowFlags() | Qt::FramelessWindowHint | Qt::WindowTitleHint);
+}

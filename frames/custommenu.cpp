@@ -1,0 +1,79 @@
+#include "frames/custommenu.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+CustomMenu::CustomMenu(QWidget *parent)
+    : QFrame(parent)
+    , customEdit(new QLineEdit(this))
+    , upButton(new QPushButton(this))
+    , upStyle(QStringLiteral("border-image: *url();\nborder-image: url(:/image/up.png);"))
+    , downStyle(QStringLiteral("border-image: *url();\nborder-image: url(:/image/down.png);"))
+{
+    resize(196, 48);
+    customEdit->setObjectName(QStringLiteral("customEdit"));
+    customEdit->setGeometry(20, 10, 140, 26);
+    customEdit->setText(QStringLiteral("Custom1"));
+    customEdit->setEnabled(false);
+    upButton->setObjectName(QStringLiteral("upButton"));
+    upButton->setGeometry(166, 16, 16, 14);
+    upButton->setFocusPolicy(Qt::NoFocus);
+    upButton->setCursor(Qt::PointingHandCursor);
+    upButton->setStyleSheet(upStyle);
+}
+
+QString CustomMenu::text() const
+{
+    return customEdit->text();
+}
+
+void CustomMenu::setText(const QString &name)
+{
+    customEdit->setText(name);
+    setReadOnly(true);
+}
+
+void CustomMenu::setReadOnly(bool ro)
+{
+    if (ro == readOnly)
+        return;
+    // Stored before the signal so a receiver that sets the text again does
+    // not see an edit still open and report it a second time.
+    readOnly = ro;
+    customEdit->setEnabled(!ro);
+    if (ro) {
+        emit valueChanged();
+    } else {
+        customEdit->setFocus();
+        customEdit->selectAll();
+    }
+}
+
+void CustomMenu::setArrowUp(bool up)
+{
+    arrowUp = up;
+    upButton->setStyleSheet(up ? upStyle : downStyle);
+}
+
+void CustomMenu::useHeaderPlacement()
+{
+    customEdit->setGeometry(21, 10, 140, 26);
+}
+
+void CustomMenu::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && !fixedName)
+        setReadOnly(false);
+    QFrame::mouseDoubleClickEvent(event);
+}
+
+void CustomMenu::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !fixedName) {
+        setReadOnly(true);
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}

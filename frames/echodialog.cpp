@@ -1,0 +1,138 @@
+#include "frames/echodialog.h"
+
+#include "device/device.h"
+#include "device/registermap.h"
+#include "ui_echodialog.h"
+
+#include <QMouseEvent>
+
+namespace {
+// The device keeps the delay in 2 ms units, so only even values exist.
+int evenDelay(int value)
+{
+    return value & ~1;
+}
+} // namespace
+
+EchoDialog::EchoDialog(QWidget *parent, Device *device, SettingsStore *store)
+    : QDialog(parent)
+    , ui(new Ui::EchoDialog)
+    , device(device)
+    , store(store)
+{
+    ui->setupUi(this);
+    ui->devLabel->setText(QStringLiteral("Echo Setting"));
+    ui->dbvLabel->setText(QString::number(ui->ratioSlider->minimum()));
+    ui->msvLabel->setText(QString::number(ui->delaySlider->minimum()));
+
+    for (uint kind : { SettingKind::EchoLoopRatio, SettingKind::EchoDelay }) {
+        const uint item = device->watchSetting(kind, 0);
+        if (item != Device::InvalidItem && !watchedItems.contains(item))
+            watchedItems.append(item);
+    }
+    connect(device, &Device::settingChanged, this, &EchoDialog::onSettingChanged);
+}
+
+EchoDialog::~EchoDialog()
+{
+    delete ui;
+}
+
+int EchoDialog::ratio() const
+{
+    return ui->ratioSlider->value();
+}
+
+int EchoDialog::delay() const
+{
+    return ui->delaySlider->value();
+}
+
+void EchoDialog::setRatio(int value)
+{
+    if (value >= ui->ratioSlider->minimum() && value <= ui->ratioSlider->maximum())
+        ui->ratioSlider->setValue(value);
+}
+
+void EchoDialog::setDelay(int value)
+{
+    if (value >= ui->delaySlider->minimum() && value <= ui->delaySlider->maximum())
+        ui->delaySlider->setValue(value);
+}
+
+void EchoDialog::on_closeBtn_clicked()
+{
+    hide();
+}
+
+void EchoDialog::on_ratioSlider_valueChanged(int value)
+{
+    ui->dbvLabel->setText(QString::number(value));
+    if (ratioPressed)
+        device->setEchoLoopRatio(value);
+}
+
+void EchoDialog::on_delaySlider_valueChanged(int value)
+{
+    const int delay = evenDelay(value);
+    ui->msvLabel->setText(QString::number(delay));
+    if (delayPressed)
+        device->setEchoDelay(delay);
+}
+
+void EchoDialog::onSettingChanged(uint item)
+{
+    if (!watchedItems.contains(item))
+        return;
+    // The labels follow; a report arriving mid-drag must not be written back.
+    const bool held[] = { ratioPressed, delayPressed };
+    ratioPressed = delayPressed = false;
+    ui->ratioSlider->setValue(device->echoLoopRatio());
+    const int limit = device->echoDelayLimit();
+    if (limit > 0)
+        ui->delaySlider->setMaximum(limit);
+    ui->delaySlider->setValue(device->echoDelay());
+    ratioPressed = held[0];
+    delayPressed = held[1];
+}
+
+void EchoDialog::on_ratioSlider_sliderPressed()
+{
+    ratioPressed = true;
+}
+void EchoDialog::on_ratioSlider_sliderReleased()
+{
+    ratioPressed = false;
+}
+void EchoDialog::on_delaySlider_sliderPressed()
+{
+    delayPressed = true;
+}
+void EchoDialog::on_delaySlider_sliderReleased()
+{
+    delayPressed = false;
+}
+
+void EchoDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        dragging = true;
+        pressPos = event->screenPos().toPoint();
+        startTopLeft = frameGeometry().topLeft();
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void EchoDialog::mouseMoveEvent(QMouseEvent *event)
+{
+    if (dragging && (event->buttons() & Qt::LeftButton))
+        move(startTopLeft + (event->screenPos().toPoint() - pressPos));
+    QDialog::mouseMoveEvent(event);
+}
+
+void EchoDialog::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        dragging = false;
+    QDialog::mouseReleaseEvent(event);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "frames/commonframe.h"
+
+namespace Ui {
+class MainFrameK8;
+}
+class EchoDialog;
+class Equalizer;
+class QuitDialog;
+
+// The control frame of model K8: microphone, echo and voice rows, the echo
+// dialog and the five-band equalizer. Its sliders reach the device only while
+// the user holds them with the mouse, so keyboard, wheel and program moves
+// never write.
+class MainFrameK8 : public CommonFrame {
+    Q_OBJECT
+
+public:
+    MainFrameK8(QWidget *parent, Device *device, SettingsStore *store);
+    ~MainFrameK8() override;
+
+    Equalizer *equalizer() const { return eqWindow; }
+    EchoDialog *echo() const { return echoDialog; }
+    // Null until the default button was first pressed.
+    QuitDialog *defaultConfirmation() const { return confirmDialog; }
+    void setFrameDisabled(bool disabled) override;
+
+public slots:
+    void on_micSwBtn_clicked();
+    void on_echoSwBtn_clicked();
+    void on_vcSwBtn_clicked();
+    void on_eqBtn_clicked();
+    void on_setBtn_clicked();
+    void on_useBtn_clicked() override;
+    void on_saveBtn_clicked() override;
+    void on_cancelBtn_clicked() override;
+    void on_defaultBtn_clicked() override;
+    void on_micSlider_valueChanged(int value);
+    void on_echoSlider_valueChanged(int value);
+    void on_vcSlider_valueChanged(int value);
+    void onSettingChanged(uint item);
+    void on_save_default_clicked();
+    void on_micSlider_sliderPressed();
+    void on_micSlider_sliderReleased();
+    void on_echoSlider_sliderPressed();
+    void on_echoSlider_sliderReleased();
+    void on_vcSlider_sliderPressed();
+    void on_vcSlider_sliderReleased();
+
+private:
+    struct Values;
+
+    Values values() const;
+    // Shows the values with notification (switches write, sliders do not),
+    // then sends the slider values, which no held slider carried.
+    void apply(const Values &v);
+
+    Ui::MainFrameK8 *ui;
+    EchoDialog *echoDialog = nullptr;
+    Equalizer *eqWindow = nullptr;
+    QuitDialog *confirmDialog = nullptr;
+    bool micPressed = false;
+    bool echoPressed = false;
+    bool vcPressed = false;
+};

@@ -1,0 +1,116 @@
+#include "frames/systemframe.h"
+
+#include "frames/customlistview.h"
+#include "frames/custommenu.h"
+#include "settings/settingsstore.h"
+#include "ui_systemframe.h"
+
+#include <QListView>
+#include <QPushButton>
+
+namespace {
+constexpr int ListHeight = 142;
+// Where the list header sits inside the list, so that it covers the name.
+constexpr int HeaderTop = 102;
+} // namespace
+
+SystemFrame::SystemFrame(QWidget *parent)
+    : QFrame(parent)
+    , ui(new Ui::SystemFrame)
+{
+    ui->setupUi(this);
+    // A child of the window, not of the bar, so it can open over the frame
+    // above the bar without being clipped.
+    presetList = new CustomListView(parent ? parent->window() : this);
+    presetList->setStyleSheet(QStringLiteral("border-image: *url();"));
+    presetList->resize(ui->custom->width() + 2, ListHeight);
+    placeList();
+
+    connect(ui->custom, &CustomMenu::valueChanged, this, &SystemFrame::onCustomChanged);
+    connect(ui->custom->arrowButton(), &QPushButton::clicked, this, &SystemFrame::onCustomClicked);
+    connect(presetList->view(), &QListView::clicked, this, &SystemFrame::onCustomItemClicked);
+}
+
+SystemFrame::~SystemFrame()
+{
+    // The list is a child of the window; it must not outlive the bar it serves.
+    if (presetList && presetList->parent() != this)
+        delete presetList.data();
+    delete ui;
+}
+
+void SystemFrame::setStore(SettingsStore *settings)
+{
+    store = settings;
+    storedIds.clear();
+    if (!store)
+        return;
+    store->listIds(&storedIds);
+    for (const QString &id : qAsConst(storedIds))
+        presetList->addName(id);
+    ui->custom->setText(presetList->currentText());
+    store->id = presetList->currentText();
+}
+
+void SystemFrame::onCustomChanged()
+{
+    const QString oldName = presetList->currentText();
+    const QString newName = ui->custom->text();
+    if (presetList->renameCurrent(newName) != 0) {
+        ui->custom->setText(presetList->currentText());
+    } else if (newName != oldName && store) {
+        store->renamePreset(oldName, newName);
+        store->write();
+        // The preset keeps its values under the new name, so it stays usable.
+        const int stored = storedIds.indexOf(oldName);
+        if (stored >= 0)
+            storedIds[stored] = newName;
+    }
+    if (store)
+        store->id = presetList->currentText();
+}
+
+void SystemFrame::onCustomClicked()
+{
+    placeList();
+    presetList->raise();
+    presetList->show();
+}
+
+void SystemFrame::onCustomItemClicked(const QModelIndex &index)
+{
+    presetList->hide();
+    presetList->setCurrentIndex(index.row());
+    ui->custom->setText(presetList->currentText());
+    onCustomChanged();
+}
+
+void SystemFrame::on_useBtn_clicked()
+{
+    if (storedIds.contains(presetList->currentText()))
+        emit useButtonClicked();
+}
+
+void SystemFrame::on_saveBtn_clicked()
+{
+    emit saveButtonClicked();
+}
+
+void SystemFrame::on_cancelBtn_clicked()
+{
+    emit cancelButtonClicked();
+}
+
+void SystemFrame::on_defaultBtn_clicked()
+{
+    emit defaultButtonClicked();
+}
+
+void SystemFrame::placeList()
+{
+    QWidget *host = presetList->parentWidget();
+    if (!host)
+        return;
+    const QPoint customTopLeft = ui->custom->mapTo(host, QPoint(0, 0));
+    presetList->move(customTopLeft.x() - 1, customTopLeft.y() - HeaderTop);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QFrame>
+#include <QModelIndex>
+#include <QPointer>
+#include <QStringList>
+
+namespace Ui {
+class SystemFrame;
+}
+class CustomListView;
+class SettingsStore;
+
+// The preset bar: the current preset's name (renamed in place), the list of
+// the three presets opening upward, and the use, save, cancel and default
+// buttons, whose presses the current control frame handles. Its only lasting
+// effect is the store's current preset identifier.
+class SystemFrame : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit SystemFrame(QWidget *parent = nullptr);
+    ~SystemFrame() override;
+
+    void setStore(SettingsStore *settings);
+    const QStringList &storedPresetIds() const { return storedIds; }
+    CustomListView *presets() const { return presetList; }
+
+signals:
+    void useButtonClicked();
+    void saveButtonClicked();
+    void cancelButtonClicked();
+    void defaultButtonClicked();
+
+public slots:
+    void onCustomChanged();
+    void onCustomClicked();
+    void onCustomItemClicked(const QModelIndex &index);
+    void on_useBtn_clicked();
+    void on_saveBtn_clicked();
+    void on_cancelBtn_clicked();
+    void on_defaultBtn_clicked();
+
+private:
+    // Puts the list over the bar, opening upward, wherever the bar now is.
+    void placeList();
+
+    Ui::SystemFrame *ui;
+    // The window owns it as a child; it may be gone before the bar is.
+    QPointer<CustomListView> presetList;
+    SettingsStore *store = nullptr;
+    QStringList storedIds;
+};
