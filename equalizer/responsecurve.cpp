@@ -43,7 +43,10 @@ const GridTrig &standardTrig()
     return trig;
 }
 
-double pointDb(const BiquadCoeffs &c, double scale, double cw, double sw, double c2w, double s2w)
+// |H|^2 of one grid point, H = N / D taken apart as Re(N conj D) / |D|^2 and
+// Im(N conj D) / |D|^2 like the firmware's tool does, so the bits agree.
+inline double pointPower(
+    const BiquadCoeffs &c, double scale, double cw, double sw, double c2w, double s2w)
 {
     const double nr = c.c0 + c.c1 * cw + c.c2 * c2w;
     const double ni = c.c1 * sw + c.c2 * s2w;
@@ -52,12 +55,20 @@ double pointDb(const BiquadCoeffs &c, double scale, double cw, double sw, double
     const double d2 = dr * dr + di * di;
     const double hr = (nr * dr + ni * di) / d2;
     const double hi = (ni * dr - nr * di) / d2;
-    const double db = 10.0 * std::log10(hr * hr + hi * hi);
-    // Degenerate coefficients (|D| = 0) or an exact zero must not put
-    // infinities or NaN into the plot or the summed curve.
-    if (std::isfinite(db))
-        return db;
-    return std::isnan(db) ? 0.0 : (db > 0 ? -kFloorDb : kFloorDb);
+    return hr * hr + hi * hi;
+}
+
+// In place: power ratios to dB. Kept as a second pass so that the arithmetic
+// pass above has no library call in it and vectorises.
+void toDb(double *values, int count)
+{
+    for (int k = 0; k < count; ++k) {
+        const double db = 10.0 * std::log10(values[k]);
+        // Degenerate coefficients (|D| = 0) or an exact zero must not put
+        // infinities or NaN into the plot or the summed curve.
+        values[k]
+            = std::isfinite(db) ? db : (std::isnan(db) ? 0.0 : (db > 0 ? -kFloorDb : kFloorDb));
+    }
 }
 
 } // namespace
@@ -92,14 +103,16 @@ void evaluateResponse(const QVector<double> &grid, int sampleRate, int points,
         const double *c2 = trig.cos2.constData();
         const double *s2 = trig.sin2.constData();
         for (int k = 0; k < points; ++k)
-            out[k] = pointDb(coeffs, scale, c1[k], s1[k], c2[k], s2[k]);
+            out[k] = pointPower(coeffs, scale, c1[k], s1[k], c2[k], s2[k]);
+        toDb(out, points);
         return;
     }
     for (int k = 0; k < points; ++k) {
         double c1, s1, c2, s2;
         angles(grid[k], sampleRate, &c1, &s1, &c2, &s2);
-        out[k] = pointDb(coeffs, scale, c1, s1, c2, s2);
+        out[k] = pointPower(coeffs, scale, c1, s1, c2, s2);
     }
+    toDb(out, points);
 }
 
 namespace {

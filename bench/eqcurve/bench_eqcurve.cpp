@@ -1,0 +1,69 @@
+// Time to compute one band's curve and a full ten-band refresh (all curves
+// plus the sum), as the equalizer window does on a parameter change.
+
+#include "equalizer/responsecurve.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Median of several runs of many repetitions, in microseconds per repetition.
+template <typename F> double medianMicros(F &&work, int repetitions)
+{
+    std::vector<double> runs;
+    for (int run = 0; run < 9; ++run) {
+        const auto start = Clock::now();
+        for (int i = 0; i < repetitions; ++i)
+            work(i);
+        const std::chrono::duration<double, std::micro> spent = Clock::now() - start;
+        runs.push_back(spent.count() / repetitions);
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
+} // namespace
+
+int main()
+{
+    EqCurveState state;
+    const int types[10] = { EqLowShelf, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell,
+        EqBell, EqHighShelf };
+    const double freqs[10] = { 31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000 };
+    for (int b = 0; b < 10; ++b) {
+        state.bands[b].enabled = true;
+        state.bands[b].type = types[b];
+        state.bands[b].freq = freqs[b];
+        state.bands[b].gain = b % 2 ? 6.0 : -4.5;
+        state.bands[b].q = 1.4;
+    }
+    double sink = 0;
+
+    const double band = medianMicros(
+        [&](int i) {
+            // Vary the gain so that nothing can be hoisted out of the loop.
+            state.bands[5].gain = (i % 48) * 0.5 - 12.0;
+            state.computeBandCurve(5);
+            sink += state.bandCurve[5][100];
+        },
+        2000);
+
+    const double full = medianMicros(
+        [&](int i) {
+            state.bands[0].gain = (i % 48) * 0.5 - 12.0;
+            for (int b = 0; b < 10; ++b)
+                state.computeBandCurve(b);
+            state.sumCurves(10);
+            sink += state.totalY[200];
+        },
+        200);
+
+    std::printf("eq_band_curve: %.2f us\n", band);
+    std::printf("eq_full_compute: %.2f us\n", full);
+    return sink == 12345.678 ? 1 : 0;
+}
