@@ -1,0 +1,355 @@
+#include "app/mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "device/device.h"
+#include "frames/customlistview.h"
+#include "frames/mainframe.h"
+#include "frames/mainframek7.h"
+#include "frames/mainframek8.h"
+#include "frames/systemframe.h"
+#include "platform/udevnotifier.h"
+#include "settings/settingsstore.h"
+#include "update/updatedialog.h"
+#include "widgets/quitdialog.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QSysInfo>
+#include <QTimer>
+
+namespace {
+const char OnlineStyle[] = "border-image: *url();\ncolor: white;";
+const char OfflineStyle[] = "border-image: *url();\ncolor: gray;";
+
+constexpr quint16 BootLoaderVendorId = 0x8888;
+constexpr quint16 BootLoaderProductId = 0xCDC0;
+// A freshly plugged adapter's HID node needs a moment before it opens.
+constexpr int ArrivalScanDelayMs = 200;
+
+bool isUsbBootLoaderPort(const QString &portName)
+{
+    const QSerialPortInfo info(portName);
+    if (info.isNull() || !info.hasVendorIdentifier() || !info.hasProductIdentifier()
+        || info.vendorIdentifier() != BootLoaderVendorId
+        || info.productIdentifier() != BootLoaderProductId)
+        return false;
+    // Only a port this user can open is worth handing on.
+    QSerialPort port(info);
+    if (!port.open(QIODevice::ReadWrite))
+        return false;
+    port.close();
+    return true;
+}
+
+QPoint roundedGlobalPos(const QMouseEvent *event)
+{
+    return event->screenPos().toPoint();
+}
+
+// Windows names its versions "7", "10"; other systems' version numbers
+// (Debian "10", Fedora "37") mean nothing to the driver check or port search.
+bool isWindows()
+{
+    return QSysInfo::kernelType() == QLatin1String("winnt");
+}
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : MainWindow(MainWindowEnvironment(), parent)
+{
+}
+
+MainWindow::MainWindow(const MainWindowEnvironment &environment, QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
+    , m_env(environment)
+{
+    setUp();
+}
+
+MainWindow::~MainWindow()
+{
+    discardFrames();
+    delete updateDialog;
+    delete trayMenu;
+    delete device;
+    delete ui;
+}
+
+void MainWindow::setUp()
+{
+    ui->setupUi(this);
+    ui->languageBtn->hide();
+    ui->debugInf->hide();
+
+    device = m_env.transport ? new Device(m_env.transport) : new Device();
+    connect(device, &Device::connectChanged, this, &MainWindow::onConnectChanged);
+
+    deviceName = device->name();
+    ui->devLabel->setText(deviceName);
+    ui->devLabel->setStyleSheet(QString::fromLatin1(OfflineStyle));
+
+    device->scanDevice();
+    registerDeviceNotifications();
+}
+
+void MainWindow::registerDeviceNotifications()
+{
+    osVersion = QSysInfo::productVersion();
+    m_notifier = m_env.notifier ? m_env.notifier : new UdevNotifier;
+    m_env.notifier = nullptr;
+    m_notifier->setParent(this);
+    connect(
+        m_notifier, &DeviceNotifier::deviceNodesChanged, this, &MainWindow::onDeviceNodesChanged);
+    connect(m_notifier, &DeviceNotifier::deviceInterfaceArrived, this,
+        &MainWindow::onDeviceInterfaceArrived);
+    connect(m_notifier, &DeviceNotifier::serialPortArrived, this, &MainWindow::onSerialPortArrived);
+    connect(m_notifier, &DeviceNotifier::aboutToSleep, this, &MainWindow::onAboutToSleep);
+    connect(m_notifier, &DeviceNotifier::resumed, this, &MainWindow::onResumed);
+    // The notifier writes its own debug line for each source it could not
+    // register; the program goes on either way.
+    m_notifier->start();
+}
+
+QString MainWindow::currentModel() const
+{
+    return m_env.modelOverride.isEmpty() ? device->model() : m_env.modelOverride;
+}
+
+void MainWindow::discardFrames()
+{
+    // Frames hold the store by plain pointer: they go first.
+    delete controlFrame;
+    controlFrame = nullptr;
+    delete presetFrame;
+    presetFrame = nullptr;
+    store.reset();
+}
+
+void MainWindow::onConnectChanged(bool onlined)
+{
+    if (!onlined) {
+        ui->devLabel->setStyleSheet(QString::fromLatin1(OfflineStyle));
+        if (controlFrame) {
+            controlFrame->setFrameDisabled(true);
+            controlFrame->hide();
+        }
+        if (presetFrame)
+            presetFrame->hide();
+        return;
+    }
+
+    discardFrames();
+    deviceName = device->name();
+    ui->devLabel->setText(deviceName);
+    ui->devLabel->setStyleSheet(QString::fromLatin1(OnlineStyle));
+
+    const QString model = currentModel();
+    if (model == QLatin1String("Kn"))
+        return;
+
+    store
+        = std::make_unique<SettingsStore>(QStringLiteral("Settings.xml"), QStringLiteral("device"));
+    if (model == QLatin1String("K8"))
+        controlFrame = new MainFrameK8(ui->mainFrame, device, store.get());
+    else if (model == QLatin1String("K7"))
+        controlFrame = new MainFrameK7(ui->mainFrame, device, store.get());
+    else
+        controlFrame = new MainFrame(ui->mainFrame, device, store.get());
+    controlFrame->show();
+
+    presetFrame = new SystemFrame(ui->systemFrame);
+    presetFrame->show();
+    presetFrame->setStore(store.get());
+    connect(
+        presetFrame, &SystemFrame::useButtonClicked, controlFrame, &CommonFrame::on_useBtn_clicked);
+    connect(presetFrame, &SystemFrame::saveButtonClicked, controlFrame,
+        &CommonFrame::on_saveBtn_clicked);
+    connect(presetFrame, &SystemFrame::cancelButtonClicked, controlFrame,
+        &CommonFrame::on_cancelBtn_clicked);
+    connect(presetFrame, &SystemFrame::defaultButtonClicked, controlFrame,
+        &CommonFrame::on_defaultBtn_clicked);
+}
+
+void MainWindow::onUpdate(bool finished)
+{
+    m_updating = !finished;
+}
+
+void MainWindow::onSystemTrayActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::DoubleClick)
+        show();
+}
+
+void MainWindow::onShowMainWindow()
+{
+    show();
+}
+
+void MainWindow::onQuitApplication()
+{
+    // The dialog, menu and actions may be the very objects whose signal got
+    // us here: they are released once that signal has returned.
+    if (updateDialog) {
+        updateDialog->hide();
+        updateDialog->deleteLater();
+        updateDialog = nullptr;
+    }
+    discardFrames();
+    if (trayMenu) {
+        trayMenu->deleteLater();
+        trayMenu = nullptr;
+    }
+    if (quitDialog) {
+        quitDialog->hide();
+        quitDialog->deleteLater();
+        quitDialog = nullptr;
+    }
+    if (trayIcon) {
+        trayIcon->hide();
+        trayIcon->deleteLater();
+        trayIcon = nullptr;
+    }
+    if (launchAction) {
+        launchAction->deleteLater();
+        launchAction = nullptr;
+    }
+    if (quitAction) {
+        quitAction->deleteLater();
+        quitAction = nullptr;
+    }
+    // Stops the sync thread and closes the handle.
+    delete device;
+    device = nullptr;
+    store.reset();
+
+    if (m_env.exitProcess)
+        m_env.exitProcess(0);
+    else
+        QCoreApplication::exit(0);
+}
+
+void MainWindow::on_updateBtn_clicked()
+{
+    if (updateDialog) {
+        updateDialog->show();
+        return;
+    }
+    updateDialog = new UpdateDialog(this, device);
+    if (!m_env.checkDriver || (isWindows() && osVersion.contains(QLatin1String("10"))))
+        updateDialog->setCheckDriver(false);
+    updateDialog->setAppDir(appDir);
+    updateDialog->setWindowFlags(
+        updateDialog->windowFlags() | Qt::FramelessWindowHint | Qt::WindowTitleHint);
+    connect(updateDialog, &UpdateDialog::update, this, &MainWindow::onUpdate);
+    if (m_env.updateDialogCreated)
+        m_env.updateDialogCreated(updateDialog);
+    updateDialog->show();
+}
+
+void MainWindow::on_minBtn_clicked()
+{
+    hide();
+    if (!trayIcon) {
+        launchAction = new QAction(QStringLiteral("Launch ") + deviceName, this);
+        connect(launchAction, &QAction::triggered, this, &MainWindow::onShowMainWindow);
+        quitAction = new QAction(QStringLiteral("Quit"), this);
+        connect(quitAction, &QAction::triggered, this, &MainWindow::onQuitApplication);
+        trayMenu = new QMenu;
+        trayMenu->addAction(launchAction);
+        trayMenu->addAction(quitAction);
+        trayMenu->setStyleSheet(QStringLiteral("border-image: *url();\n"));
+        trayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/image/logo.ico")), this);
+        trayIcon->setToolTip(deviceName);
+        trayIcon->setContextMenu(trayMenu);
+        connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::onSystemTrayActivated);
+    }
+    trayIcon->setVisible(true);
+}
+
+void MainWindow::on_closeBtn_clicked()
+{
+    if (quitDialog) {
+        quitDialog->show();
+        return;
+    }
+    quitDialog = new QuitDialog(this, QStringLiteral("Are you sure you want to quit?"));
+    quitDialog->setWindowFlags(
+        quitDialog->windowFlags() | Qt::FramelessWindowHint | Qt::WindowTitleHint);
+    connect(quitDialog, &QuitDialog::okButtonClicked, this, &MainWindow::on_quit_clicked);
+    quitDialog->show();
+}
+
+void MainWindow::on_quit_clicked()
+{
+    onQuitApplication();
+}
+
+void MainWindow::onDeviceNodesChanged()
+{
+    if (device)
+        device->scanDevice();
+}
+
+void MainWindow::onDeviceInterfaceArrived()
+{
+    if (!device || device->isOnline())
+        return;
+    // Waited on a timer rather than in a sleep, so the window stays live.
+    QTimer::singleShot(ArrivalScanDelayMs, this, [this] {
+        if (device && !device->isOnline())
+            device->scanDevice();
+    });
+}
+
+void MainWindow::onSerialPortArrived(const QString &portName)
+{
+    if (!updateDialog)
+        return;
+    const bool bootPort
+        = m_env.isBootLoaderPort ? m_env.isBootLoaderPort(portName) : isUsbBootLoaderPort(portName);
+    if (bootPort)
+        updateDialog->onSerialPortFound(portName);
+}
+
+void MainWindow::onAboutToSleep()
+{
+    if (device)
+        device->closeDevice();
+}
+
+void MainWindow::onResumed()
+{
+    if (device)
+        device->scanDevice();
+}
+
+void MainWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        dragging = true;
+        pressPos = roundedGlobalPos(event);
+        pressWindowPos = frameGeometry().topLeft();
+    }
+    QMainWindow::mousePressEvent(event);
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    if (dragging && (event->buttons() & Qt::LeftButton))
+        move(pressWindowPos + (roundedGlobalPos(event) - pressPos));
+    QMainWindow::mouseMoveEvent(event);
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        dragging = false;
+    QMainWindow::mouseReleaseEvent(event);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QString>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class MainWindow;
+}
+
+class CommonFrame;
+class Device;
+class DeviceNotifier;
+class HidTransport;
+class QAction;
+class QMenu;
+class QuitDialog;
+class SettingsStore;
+class SystemFrame;
+class UpdateDialog;
+
+// What the window needs from outside. The real program uses the defaults
+// (hidapi, udev and logind, the running system); the demo and the tests put
+// a simulated adapter and a hand-driven notifier here.
+struct MainWindowEnvironment {
+    // The HID transport the Device uses; not owned, must outlive the window.
+    // Null: hidapi.
+    HidTransport *transport = nullptr;
+    // Taken over by the window. Null: the udev/logind notifier.
+    DeviceNotifier *notifier = nullptr;
+    // Model code used instead of the device's own when not empty (the demo
+    // shows every frame on its one simulated adapter).
+    QString modelOverride;
+    // Whether a newly announced serial port is the boot loader's. Null: USB
+    // ids 8888:cdc0 and the port opens read-write.
+    std::function<bool(const QString &portName)> isBootLoaderPort;
+    // Whether the update dialog checks the serial driver first.
+    bool checkDriver = true;
+    // Ends the program after quit. Null: leave the event loop with the code.
+    std::function<void(int code)> exitProcess;
+    // Called once with the update dialog right after it is made.
+    std::function<void(UpdateDialog *)> updateDialogCreated;
+};
+
+// The program's one top-level window: device label, update button, the
+// model's control frame and the preset bar, tray and quit confirmation.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    MainWindow(const MainWindowEnvironment &environment, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    void setAppDir(const QString &dir) { appDir = dir; }
+    QString applicationDir() const { return appDir; }
+
+    Device *deviceLink() const { return device; }
+    CommonFrame *currentControlFrame() const { return controlFrame; }
+    SystemFrame *currentPresetFrame() const { return presetFrame; }
+    SettingsStore *settingsStore() const { return store.get(); }
+    UpdateDialog *currentUpdateDialog() const { return updateDialog; }
+    QuitDialog *currentQuitDialog() const { return quitDialog; }
+    QSystemTrayIcon *systemTrayIcon() const { return trayIcon; }
+    QMenu *systemTrayMenu() const { return trayMenu; }
+    bool isUpdateRunning() const { return m_updating; }
+
+public slots:
+    void onConnectChanged(bool onlined);
+    void onUpdate(bool finished);
+    void onSystemTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void onShowMainWindow();
+    void onQuitApplication();
+    void on_updateBtn_clicked();
+    void on_minBtn_clicked();
+    void on_closeBtn_clicked();
+    void on_quit_clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void setUp();
+    void registerDeviceNotifications();
+    QString currentModel() const;
+    void discardFrames();
+    void onDeviceNodesChanged();
+    void onDeviceInterfaceArrived();
+    void onSerialPortArrived(const QString &portName);
+    void onAboutToSleep();
+    void onResumed();
+
+    Ui::MainWindow *ui;
+    MainWindowEnvironment m_env;
+    CommonFrame *controlFrame = nullptr;
+    SystemFrame *presetFrame = nullptr;
+    UpdateDialog *updateDialog = nullptr;
+    QuitDialog *quitDialog = nullptr;
+    QSystemTrayIcon *trayIcon = nullptr;
+    QMenu *trayMenu = nullptr;
+    QAction *launchAction = nullptr;
+    QAction *quitAction = nullptr;
+    Device *device = nullptr;
+    std::unique_ptr<SettingsStore> store;
+    DeviceNotifier *m_notifier = nullptr;
+    QString appDir;
+    QString osVersion;
+    QString deviceName;
+    bool dragging = false;
+    QPoint pressPos;
+    QPoint pressWindowPos;
+    bool m_updating = false;
+};
