@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QApplication;
+class QWidget;
+
+// The start-up steps the program and the demo share, so both look and
+// behave the same.
+namespace Startup {
+
+// Registers the compiled-in resources, then makes ":/qss/stylesheet.qss" the
+// application style sheet and the family of ":/font/SourceHanSansCN-Normal.ttf"
+// the application font, each only when it could be read.
+void applyLook(QApplication *app);
+
+// Frameless with title hint, titled with the product name, with its icon.
+void prepareMainWindow(QWidget *window, const QString &title);
+
+// The program's directory with its trailing separator: argv[0] without its
+// last component. A bare name (started through PATH) has no directory part;
+// the executable's own directory is used then.
+QString appDirFromArgv0(const QString &argv0, const QString &executableDir);
+
+} // namespace Startup
