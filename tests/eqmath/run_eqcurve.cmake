@@ -1,0 +1,26 @@
+# Runs veltrix-eq-curve on a good and a bad fixture.
+execute_process(COMMAND ${TOOL} INPUT_FILE ${FIXTURES}/bands.txt
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "good fixture: exit ${rc}: ${err}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${out}")
+list(LENGTH lines count)
+if(NOT count EQUAL 767)
+  message(FATAL_ERROR "expected 767 lines, got ${count}")
+endif()
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^[0-9.e+-]+\t-?[0-9.e+-]+$")
+    message(FATAL_ERROR "malformed line: ${line}")
+  endif()
+endforeach()
+list(GET lines 0 first)
+if(NOT first MATCHES "^10\\.1[0-9]*\t")
+  message(FATAL_ERROR "first grid point should be 10.1 Hz: ${first}")
+endif()
+
+execute_process(COMMAND ${TOOL} INPUT_FILE ${FIXTURES}/badline.txt
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "line 2" OR NOT out STREQUAL "")
+  message(FATAL_ERROR "bad fixture: exit ${rc}, stderr '${err}', stdout size not empty")
+endif()
