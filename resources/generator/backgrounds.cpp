@@ -131,6 +131,21 @@ void strip(QPainter &p, const QRectF &r)
         colour::cyanSoft(200));
 }
 
+// The well behind the preset name of the main window's preset bar.
+void presetField(QPainter &p)
+{
+    const QPainterPath cap
+        = textPath(QStringLiteral("PRESET"), QRectF(28, 613, 50, 12), 10, Qt::AlignLeft, true, 1.2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour::cyanSoft(200));
+    p.drawPath(cap);
+    const QRectF field(92.5, 603.5, 178, 32);
+    const QPainterPath shape = chamferedCorners(field, 7, 0, 7, 0);
+    p.setPen(QPen(colour::cyanSoft(110), 1));
+    p.setBrush(QColor(4, 8, 18, 200));
+    p.drawPath(shape);
+}
+
 void footer(QPainter &p, const QSize &size)
 {
     const QPainterPath brand = textPath(QStringLiteral("VELTRIX  GAMING  AUDIO"),
@@ -155,6 +170,7 @@ QImage paintMainBackground()
     header(p, size.width(), QStringLiteral("AUDIO CONTROL CENTER"));
     bodyPanel(p, QRectF(20, 124, 860, 436), 18);
     strip(p, QRectF(20, 595, 860, 48));
+    presetField(p);
     footer(p, size);
     return image;
 }

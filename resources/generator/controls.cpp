@@ -284,7 +284,7 @@ QImage paintArrow(int width, int height, bool up)
     return image;
 }
 
-QImage paintCommandButton(int width, int height, const QString &text)
+QImage paintCommandButton(int width, int height, const QString &text, qreal pixelSize)
 {
     QImage image = canvas(width, height);
     QPainter p(&image);
@@ -301,17 +301,15 @@ QImage paintCommandButton(int width, int height, const QString &text)
     p.drawPath(shape);
     fadedLine(p, QPointF(r.left() + cut, r.bottom() - 1), QPointF(r.right() - 2, r.bottom() - 1),
         colour::cyanSoft(200), 1.5);
-    // Large type: the same picture also serves buttons at half this height.
-    const qreal textH = height * (height <= 24 ? 0.5 : 0.46);
-    const QRectF box(r.left() + cut, (height - textH) / 2.0, r.width() - 2 * cut, textH);
+    const QRectF box = r.adjusted(cut * 0.6, 2, -cut * 0.6, -3);
     const QPainterPath word
-        = textPath(text, box, textH * 1.4, Qt::AlignCenter, true, height > 24 ? 1.2 : 0.6);
+        = textPath(text, box, pixelSize, Qt::AlignCenter, true, height > 24 ? 1.2 : 0.6);
     glow(p, word, colour::cyanSoft(90), 1.2);
     fillText(p, word, QColor(206, 232, 248));
     return image;
 }
 
-QImage paintTextButton(int width, int height, const QString &text)
+QImage paintTextButton(int width, int height, const QString &text, qreal pixelSize)
 {
     QImage image = canvas(width, height);
     QPainter p(&image);
@@ -322,7 +320,7 @@ QImage paintTextButton(int width, int height, const QString &text)
     p.setBrush(QColor(16, 28, 52, 230));
     p.drawPath(shape);
     const QPainterPath word
-        = textPath(text, r.adjusted(3, 3, -3, -3), height, Qt::AlignCenter, true, 0.4);
+        = textPath(text, r.adjusted(3, 2, -3, -2), pixelSize, Qt::AlignCenter, true, 0.4);
     fillText(p, word, QColor(206, 232, 248));
     return image;
 }

@@ -101,16 +101,15 @@ void glow(QPainter &p, const QPainterPath &path, const QColor &colour, qreal rad
     p.restore();
 }
 
-QImage label(
-    int width, int height, const QString &text, Qt::Alignment alignment, const QColor &colour)
+QImage label(int width, int height, const QString &text, qreal pixelSize, Qt::Alignment alignment,
+    const QColor &colour)
 {
     QImage image = canvas(width, height);
     QPainter p(&image);
     prepare(p);
-    const qreal pad = qMax<qreal>(1.0, height * 0.12);
-    const QRectF box(1, pad, width - 2, height - 2 * pad);
+    const QRectF box(1, 1, width - 2, height - 2);
     const QPainterPath path
-        = textPath(text, box, height * 0.85, alignment, true, height > 20 ? 1.5 : 0.8);
+        = textPath(text, box, pixelSize, alignment, true, pixelSize >= 16 ? 1.5 : 0.8);
     glow(p, path, QColor(colour.red(), colour.green(), colour.blue(), 120), 1.5);
     p.setPen(Qt::NoPen);
     p.setBrush(colour);

@@ -74,9 +74,10 @@ QPainterPath textPath(const QString &text, const QRectF &box, qreal maxPixelSize
 // A soft halo made of widening translucent strokes; QPainter has no blur.
 void glow(QPainter &p, const QPainterPath &path, const QColor &colour, qreal radius);
 
-// A label picture: the words alone, fitted to the box, with a faint halo.
-QImage label(
-    int width, int height, const QString &text, Qt::Alignment alignment, const QColor &colour);
+// A label picture: the words alone at pixelSize (smaller only if they would
+// not fit), with a faint halo. Labels of one window share one size.
+QImage label(int width, int height, const QString &text, qreal pixelSize, Qt::Alignment alignment,
+    const QColor &colour);
 
 // Thin line that fades out at both ends.
 void fadedLine(

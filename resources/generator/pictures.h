@@ -37,8 +37,8 @@ QImage paintSetButton(int size);
 QImage paintBandButton(int size, int band, bool on);
 QImage paintBandMarker(int size, int band, bool on);
 QImage paintArrow(int width, int height, bool up);
-QImage paintCommandButton(int width, int height, const QString &text);
-QImage paintTextButton(int width, int height, const QString &text);
+QImage paintCommandButton(int width, int height, const QString &text, qreal pixelSize);
+QImage paintTextButton(int width, int height, const QString &text, qreal pixelSize);
 QImage paintWindowButton(int width, int height, int kind);
 enum WindowButtonKind { Minimise, Maximise, Close };
 

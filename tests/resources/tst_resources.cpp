@@ -1,0 +1,295 @@
+#include "resources/resources.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QtTest>
+
+// Every picture, sheet and the font the windows name must be compiled in and
+// load at the size of the widget that shows it.
+class TestResources : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initVeltrixResources(); }
+
+    void picture_data();
+    void picture();
+    void bandPictures_data();
+    void bandPictures();
+    void windowIcon();
+    void stateSheets_data();
+    void stateSheets();
+    void bandSheetsAreTemplates();
+    void applicationSheet();
+    void sheetsNameOnlyCompiledInPictures();
+    void font();
+};
+
+void TestResources::picture_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    const struct {
+        const char *name;
+        int w, h;
+    } table[] = {
+        // Windows.
+        { "main_bg.png", 900, 700 },
+        { "eq_bg.png", 900, 700 },
+        { "update_bg.png", 376, 155 },
+        { "logo.png", 68, 72 },
+        // Main control frames.
+        { "sw_on.png", 66, 36 },
+        { "sw_off.png", 66, 36 },
+        { "side_on.png", 44, 44 },
+        { "side_off.png", 44, 44 },
+        { "dim_on.png", 44, 44 },
+        { "dim_off.png", 44, 44 },
+        { "eq_on.png", 30, 25 },
+        { "eq_off.png", 30, 25 },
+        { "set.png", 54, 54 },
+        { "mic.png", 46, 24 },
+        { "headset.png", 108, 24 },
+        { "voice.png", 72, 24 },
+        { "3d.png", 136, 30 },
+        { "echo.png", 67, 17 },
+        // Echo dialog.
+        { "loop_ratio.png", 84, 18 },
+        { "delay.png", 47, 21 },
+        { "db.png", 22, 17 },
+        { "ms.png", 24, 14 },
+        { "vbg.png", 71, 50 },
+        // Equalizer window.
+        { "type.png", 43, 20 },
+        { "gain.png", 43, 15 },
+        { "freq.png", 43, 17 },
+        { "q.png", 43, 17 },
+        { "up.png", 16, 14 },
+        { "down.png", 16, 14 },
+        { "preset.png", 56, 15 },
+        { "gaming.png", 72, 34 },
+        { "movie.png", 72, 34 },
+        { "music.png", 72, 34 },
+        { "flat.png", 72, 34 },
+        { "save.png", 72, 34 },
+        { "recall.png", 72, 34 },
+        // Preset bar.
+        { "use.png", 36, 15 },
+        { "save_small.png", 36, 15 },
+        { "cancel.png", 48, 15 },
+        { "default.png", 65, 15 },
+        { "custom_bg.png", 197, 102 },
+        // Title bars and dialogs.
+        { "min.png", 35, 24 },
+        { "max.png", 35, 24 },
+        { "close.png", 40, 24 },
+        { "update.png", 72, 30 },
+        { "language.png", 72, 30 },
+        { "open.png", 62, 22 },
+        { "yes.png", 62, 22 },
+        { "no.png", 62, 22 },
+        { "file.png", 32, 27 },
+        { "file_bg.png", 259, 29 },
+        { "normal.png", 33, 33 },
+        { "loadding.png", 33, 33 },
+        { "success.png", 33, 33 },
+        { "fail.png", 33, 33 },
+    };
+    for (const auto &row : table)
+        QTest::newRow(row.name) << QString::fromLatin1(row.name) << QSize(row.w, row.h);
+}
+
+void TestResources::picture()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    const QPixmap pixmap(QStringLiteral(":/image/") + name);
+    QVERIFY2(!pixmap.isNull(), qPrintable(name));
+    QCOMPARE(pixmap.size(), size);
+}
+
+void TestResources::bandPictures_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("band button") << QStringLiteral(":/image/b%1_%2.png");
+    QTest::newRow("plot marker") << QStringLiteral(":/image/n%1_%2.png");
+}
+
+void TestResources::bandPictures()
+{
+    QFETCH(QString, pattern);
+    for (int band = 1; band <= 10; ++band) {
+        const QImage on(pattern.arg(band).arg(QStringLiteral("on")));
+        const QImage off(pattern.arg(band).arg(QStringLiteral("off")));
+        QCOMPARE(on.size(), QSize(30, 30));
+        QCOMPARE(off.size(), QSize(30, 30));
+        // The two states must be told apart at a glance, not only by a pixel.
+        QVERIFY(on != off);
+    }
+    QVERIFY(!QFile::exists(pattern.arg(11).arg(QStringLiteral("on"))));
+}
+
+void TestResources::windowIcon()
+{
+    QImageReader reader(QStringLiteral(":/image/logo.ico"));
+    QCOMPARE(reader.format(), QByteArray("ico"));
+    QList<int> sizes;
+    do {
+        const QImage image = reader.read();
+        QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+        QCOMPARE(image.width(), image.height());
+        sizes << image.width();
+    } while (reader.jumpToNextImage());
+    // Tray (16, 24), title bar (32) and task switcher (48, 256) each get their own.
+    for (int size : { 16, 24, 32, 48, 256 })
+        QVERIFY2(sizes.contains(size), qPrintable(QString::number(size)));
+    QVERIFY(!QIcon(QStringLiteral(":/image/logo.ico")).isNull());
+}
+
+static QString readResource(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+void TestResources::stateSheets_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("switch on") << "switch_on"
+                               << "sw_on.png";
+    QTest::newRow("switch off") << "switch_off"
+                                << "sw_off.png";
+    QTest::newRow("side on") << "side_on"
+                             << "side_on.png";
+    QTest::newRow("side off") << "side_off"
+                              << "side_off.png";
+    QTest::newRow("set on") << "set_on"
+                            << "set.png";
+    QTest::newRow("set off") << "set_off"
+                             << "set.png";
+    QTest::newRow("dim on") << "dim_on"
+                            << "dim_on.png";
+    QTest::newRow("dim off") << "dim_off"
+                             << "dim_off.png";
+    QTest::newRow("eq on") << "eq_on"
+                           << "eq_on.png";
+    QTest::newRow("eq off") << "eq_off"
+                            << "eq_off.png";
+}
+
+void TestResources::stateSheets()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QString, picture);
+    const QString text = readResource(QStringLiteral(":/qss/%1.qss").arg(sheet));
+    QVERIFY(text.startsWith(QStringLiteral("QPushButton{")));
+    QVERIFY2(text.contains(QStringLiteral("url(:/image/%1)").arg(picture)), qPrintable(text));
+}
+
+void TestResources::bandSheetsAreTemplates()
+{
+    // The band button formats these with its number, printf style: exactly one
+    // %d and no other conversion.
+    const QStringList states = { QStringLiteral("on"), QStringLiteral("off") };
+    for (const QString &state : states) {
+        const QString text = readResource(QStringLiteral(":/qss/band_%1.qss").arg(state));
+        QCOMPARE(text.count(QLatin1Char('%')), 1);
+        QVERIFY(text.contains(QStringLiteral("url(:/image/b%d_%1.png)").arg(state)));
+        const QString formatted = QString::asprintf(text.toLatin1().constData(), 7);
+        QVERIFY(QFile::exists(QStringLiteral(":/image/b7_%1.png").arg(state)));
+        QVERIFY(formatted.contains(QStringLiteral("url(:/image/b7_%1.png)").arg(state)));
+    }
+}
+
+void TestResources::applicationSheet()
+{
+    const QString text = readResource(QStringLiteral(":/qss/stylesheet.qss"));
+    QVERIFY(!text.isEmpty());
+    const char *rules[] = {
+        "SwitchButton {\n    border-image: url(:/image/sw_off.png);\n    border-style: inset;",
+        "SideButton {\n    border-image: url(:/image/side_off.png);\n    border-style: inset;",
+        "EqButton {\n    border-image: url(:/image/eq_off.png);\n    border-style: inset;",
+        "DimButton {\n    border-image: url(:/image/dim_off.png);\n    border-style: inset;",
+        "SetButton {\n    border-image: url(:/image/set.png);\n    border-style: inset;",
+        "FuncButton#useBtn { border-image: url(:/image/use.png); }",
+        "FuncButton#saveBtn { border-image: url(:/image/save.png); }",
+        "FuncButton#cancelBtn { border-image: url(:/image/cancel.png); }",
+        "FuncButton#defaultBtn { border-image: url(:/image/default.png); }",
+        "FuncButton#gameBtn { border-image: url(:/image/gaming.png); }",
+        "FuncButton#movieBtn { border-image: url(:/image/movie.png); }",
+        "FuncButton#musicBtn { border-image: url(:/image/music.png); }",
+        "FuncButton#flatBtn { border-image: url(:/image/flat.png); }",
+        "FuncButton#recallBtn { border-image: url(:/image/recall.png); }",
+        "FuncButton#updateBtn { border-image: url(:/image/update.png); }",
+        "FuncButton#languageBtn { border-image: url(:/image/language.png); }",
+        "SysButton#minBtn { border-image: url(:/image/min.png); }",
+        "SysButton#maxBtn { border-image: url(:/image/max.png); }",
+        "SysButton#closeBtn { border-image: url(:/image/close.png); }",
+        "FuncButton:pressed {\n    background-color: rgba(127, 127, 127, 100);",
+        "SysButton:pressed {\n    background-color: rgba(127, 127, 127, 100);",
+        "QLineEdit#valueEdit {\n    font-size: 14px;\n    color: rgb(173, 201, 225);\n"
+        "    background-color: black;\n    border: none;",
+        "QMenu {\n    background-color: #0B1623;\n    border: 1px solid white;",
+    };
+    for (const char *rule : rules)
+        QVERIFY2(text.contains(QString::fromLatin1(rule)), rule);
+    // Balanced braces: one stray brace silently drops every rule after it.
+    QCOMPARE(text.count(QLatin1Char('{')), text.count(QLatin1Char('}')));
+}
+
+void TestResources::sheetsNameOnlyCompiledInPictures()
+{
+    const QStringList sheets = { QStringLiteral("stylesheet"), QStringLiteral("switch_on"),
+        QStringLiteral("switch_off"), QStringLiteral("side_on"), QStringLiteral("side_off"),
+        QStringLiteral("set_on"), QStringLiteral("set_off"), QStringLiteral("dim_on"),
+        QStringLiteral("dim_off"), QStringLiteral("eq_on"), QStringLiteral("eq_off") };
+    const QRegularExpression url(QStringLiteral("url\\(([^)]*)\\)"));
+    for (const QString &sheet : sheets) {
+        const QString text = readResource(QStringLiteral(":/qss/%1.qss").arg(sheet));
+        auto it = url.globalMatch(text);
+        while (it.hasNext()) {
+            const QString path = it.next().captured(1);
+            QVERIFY2(!QPixmap(path).isNull(), qPrintable(sheet + QStringLiteral(": ") + path));
+        }
+    }
+}
+
+void TestResources::font()
+{
+    QFile file(QStringLiteral(":/font/SourceHanSansCN-Normal.ttf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    QVERIFY(data.size() < 2 * 1024 * 1024);
+    const int id = QFontDatabase::addApplicationFontFromData(data);
+    QVERIFY2(id >= 0, "add font data error");
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    QVERIFY(!families.isEmpty());
+
+    // The update log is Chinese: every character of its lines must be in this
+    // file itself (not found through a system fallback), or the log shows
+    // empty boxes on a machine without CJK fonts.
+    const QRawFont font(data, 14);
+    QVERIFY(font.isValid());
+    QVERIFY(!font.supportsCharacter(QChar(0x9F8D))); // a subset, not the whole face
+    const QString lines = QStringLiteral(
+        "[信息]  开始烧录 切换串口中...... 识别到串口,时间为 当前发送： 第 包 升级总共用时 ： "
+        "升级成功!!!!!!! [错误信息]  请先打开正确程序文件 切换串口失败,HID通信可能未打开 "
+        "升级失败,串口数据中断 升级失败,未找到可用串口 [程序文件]  bin文件为加壳文件 "
+        "bin文件为原始文件 bin文件大小为 : 总包数为 ： 芯片类型 : 注册失败");
+    for (const QChar c : lines)
+        QVERIFY2(font.supportsCharacter(c), qPrintable(QString(c)));
+    for (char c = ' '; c <= '~'; ++c)
+        QVERIFY2(font.supportsCharacter(QLatin1Char(c)), qPrintable(QString(QLatin1Char(c))));
+}
+
+QTEST_MAIN(TestResources)
+#include "tst_resources.moc"
