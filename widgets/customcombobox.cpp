@@ -18,7 +18,7 @@ CustomComboBox::CustomComboBox(QWidget *parent)
     valueLabel->setGeometry(0, 0, 42, 26);
     downButton->setGeometry(46, 6, 16, 14);
     downButton->setStyleSheet(
-        QStringLiteral("border-image: *url();\nborder-image: url(:/image/down.png);"));
+        QStringLiteral("border-image: url();\nborder-image: url(:/image/down.png);"));
     downButton->setFocusPolicy(Qt::NoFocus);
 
     connect(downButton, &QPushButton::clicked, this, &CustomComboBox::onClicked);

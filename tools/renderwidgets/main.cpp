@@ -18,7 +18,7 @@
 #include "widgets/switchbutton.h"
 #include "widgets/sysbutton.h"
 
-#include "tools/renderwidgets/resourcehook.h"
+#include "resources/resources.h"
 
 #include <QApplication>
 #include <QDir>
@@ -164,6 +164,7 @@ void renderButtons(Renderer &r)
         for (int i = 0; i < funcNames.size(); ++i) {
             auto *b = new FuncButton(panel);
             b->setObjectName(funcNames.at(i));
+            // As the preset bar sets them; the picture comes from the application sheet.
             b->setStyleSheet(QStringLiteral("border-image: *url();"));
             b->setGeometry(10 + (i % 4) * 82, 10 + (i / 4) * 44, 72, 34);
         }
@@ -303,7 +304,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    registerRenderResources();
+    initVeltrixResources();
 
     QString sheet;
     if (loadTextFile(QStringLiteral(":/qss/stylesheet.qss"), &sheet))

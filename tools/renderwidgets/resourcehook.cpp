@@ -1,3 +1,0 @@
-#include "tools/renderwidgets/resourcehook.h"
-
-void registerRenderResources() { }
