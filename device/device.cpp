@@ -125,10 +125,10 @@ bool Device::transact(uint command, uint item, uint value)
     case Command::Write:
         if (reply[Protocol::StatusOffset] != Protocol::StatusAccepted)
             return false;
-        m_cache[item] = value;
+        m_cache[item].store(value);
         return true;
     case Command::Read:
-        m_cache[item] = Protocol::readLe32(reply.data() + Protocol::StatusOffset);
+        m_cache[item].store(Protocol::readLe32(reply.data() + Protocol::StatusOffset));
         return true;
     case Command::StoreDefaults:
     case Command::Store2:
@@ -142,8 +142,7 @@ quint32 Device::registerValue(uint item) const
 {
     if (item >= Register::Count)
         return 0;
-    QMutexLocker reg(&m_registerLock);
-    return m_cache[item];
+    return m_cache[item].load();
 }
 
 bool Device::enterBootMode() { return transact(Command::EnterBoot, 0, 0); }
@@ -445,7 +444,7 @@ uint Device::watchSetting(uint kind, uint band)
     QMutexLocker watch(&m_watchLock);
     {
         QMutexLocker reg(&m_registerLock);
-        m_cache[item] = m_cache[item] ? 0u : 1u;
+        m_cache[item].store(m_cache[item].load() ? 0u : 1u);
     }
     if (!watchList.contains(item))
         watchList.append(item);

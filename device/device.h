@@ -36,8 +36,8 @@ class SyncThread;
 //                         discovery and every sync step
 //   2. write-queue lock - pendingWrites (and the idle wake-up condition)
 //   3. watch lock       - watchList, held for a whole poll
-//   4. register lock    - the register cache and every transport call
-//                         (so each transaction is atomic)
+//   4. register lock    - every transport call (so each transaction is
+//                         atomic) and every change of the register cache
 //
 // The register cache belongs to the Device rather than to the process: only
 // one Device exists in the program, and tests that create several in sequence
@@ -213,9 +213,13 @@ private:
     mutable QMutex m_watchLock;
     QVector<uint> watchList;
 
-    // Guarded by m_registerLock (lock 4), as are all calls into m_transport.
+    // Lock 4 serialises every transaction (all calls into m_transport) and
+    // every change of the cache. Cache entries are atomic words, so a getter
+    // or setter reads its word without waiting behind a transaction in flight
+    // (up to the 2 s reply time-out); a reader sees the value before or after
+    // a transaction, never a mix.
     mutable QMutex m_registerLock;
-    std::array<quint32, Register::Count> m_cache {};
+    std::array<std::atomic<quint32>, Register::Count> m_cache {};
 
     // The thread runs while m_syncActive; m_syncStop tells it to end before its
     // next step. Both change only under the connection lock.
