@@ -423,6 +423,19 @@ private slots:
         QVERIFY(!device.isSynchronising());
     }
 
+    void wanderingDeviceReportsChanges()
+    {
+        DeviceFixture f(0);
+        QSignalSpy changed(&f.device, &Device::settingChanged);
+        for (uint kind : { SettingKind::MicVolume, SettingKind::HeadphoneVolume, SettingKind::EchoLevel,
+                 SettingKind::StereoValue, SettingKind::VoiceRatio })
+            f.device.watchSetting(kind, 0);
+        f.device.scanDevice();
+        QTRY_COMPARE(changed.count(), 5); // the first complete poll
+        f.sim.setWander(true, 30);
+        QTRY_VERIFY(changed.count() >= 8);
+    }
+
     void destructionWhileSyncingIsClean()
     {
         for (int i = 0; i < 5; ++i) {
