@@ -134,6 +134,7 @@ void MainWindow::discardFrames()
 void MainWindow::onConnectChanged(bool onlined)
 {
     if (!onlined) {
+        ++m_connectionCount;
         ui->devLabel->setStyleSheet(QString::fromLatin1(OfflineStyle));
         if (controlFrame) {
             controlFrame->setFrameDisabled(true);
@@ -148,7 +149,18 @@ void MainWindow::onConnectChanged(bool onlined)
     deviceName = device->name();
     ui->devLabel->setText(deviceName);
     ui->devLabel->setStyleSheet(QString::fromLatin1(OnlineStyle));
+    // This runs while the device holds its connection lock, which its model
+    // query also takes: the frames are built as soon as the report has
+    // returned. A later report makes this build stale.
+    const quint64 connection = ++m_connectionCount;
+    QMetaObject::invokeMethod(
+        this, [this, connection] { buildFrames(connection); }, Qt::QueuedConnection);
+}
 
+void MainWindow::buildFrames(quint64 connection)
+{
+    if (connection != m_connectionCount || !device || !device->isOnline())
+        return;
     const QString model = currentModel();
     if (model == QLatin1String("Kn"))
         return;

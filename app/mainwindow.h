@@ -90,6 +90,7 @@ private:
     void registerDeviceNotifications();
     QString currentModel() const;
     void discardFrames();
+    void buildFrames(quint64 connection);
     void onDeviceNodesChanged();
     void onDeviceInterfaceArrived();
     void onSerialPortArrived(const QString &portName);
@@ -116,4 +117,7 @@ private:
     QPoint pressPos;
     QPoint pressWindowPos;
     bool m_updating = false;
+    // Counts connection reports, so a frame build queued for an earlier
+    // report is skipped.
+    quint64 m_connectionCount = 0;
 };

@@ -1,0 +1,83 @@
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "demo/demosession.h"
+#include "device/device.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+// Resident memory in KiB from the kernel's view of this process.
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    // No instance ending here: the demo must never end a running program.
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("veltrix-gaming-audio-demo"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Veltrix Gaming Audio on a simulated adapter (no hardware needed)."));
+    parser.addHelpOption();
+    const QCommandLineOption modelOption(QStringLiteral("model"),
+        QStringLiteral("Adapter model: Kn, K7, K8 (default) or default."), QStringLiteral("model"),
+        QStringLiteral("K8"));
+    const QCommandLineOption wanderOption(QStringLiteral("wander"),
+        QStringLiteral("Let the adapter change values by itself now and then."));
+    const QCommandLineOption benchOption(QStringLiteral("bench-exit-after-show"),
+        QStringLiteral(
+            "Print the start-up time and resident memory once the window is shown, then quit."));
+    parser.addOption(modelOption);
+    parser.addOption(wanderOption);
+    parser.addOption(benchOption);
+    parser.process(app);
+
+    DemoSession::Options options;
+    options.model = parser.value(modelOption);
+    options.wander = parser.isSet(wanderOption);
+    std::unique_ptr<DemoSession> session = DemoSession::create(options);
+    if (!session) {
+        std::fprintf(
+            stderr, "unknown model \"%s\": use Kn, K7, K8 or default\n", qPrintable(options.model));
+        return 2;
+    }
+
+    Startup::applyLook(&app);
+    MainWindow window(session->environment());
+    Startup::prepareMainWindow(&window, window.deviceLink()->name());
+    window.setAppDir(Startup::appDirFromArgv0(
+        QString::fromLocal8Bit(argv[0]), QCoreApplication::applicationDirPath()));
+    window.show();
+
+    if (parser.isSet(benchOption)) {
+        // Queued behind the first expose and paint of the window.
+        QTimer::singleShot(0, &app, [&] {
+            std::printf(
+                "shown_ms: %.1f\nvmrss_kib: %ld\n", sinceStart.nsecsElapsed() / 1e6, residentKiB());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    }
+    return app.exec();
+}
