@@ -235,8 +235,8 @@ QImage paintListBackground()
     prepare(p);
     const QRectF r(0.5, 0.5, 196, 101);
     QLinearGradient fill(0, 0, 0, 102);
-    fill.setColorAt(0, QColor(20, 34, 62, 245));
-    fill.setColorAt(1, QColor(10, 18, 36, 245));
+    fill.setColorAt(0, QColor(20, 34, 62));
+    fill.setColorAt(1, QColor(10, 18, 36));
     p.setPen(QPen(colour::cyanSoft(140), 1));
     p.setBrush(fill);
     p.drawPath(chamferedCorners(r, 8, 8, 0, 0));
