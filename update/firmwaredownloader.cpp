@@ -258,7 +258,12 @@ bool FirmwareDownloader::send(const QByteArray &bytes)
     // The watchdog (or the owner) may have ended the session meanwhile.
     if (session != m_session || !m_port->isOpen())
         return false;
-    return m_port->write(bytes) == bytes.size();
+    if (m_port->write(bytes) != bytes.size())
+        return false;
+    // Hand the bytes to the driver now rather than on the next loop pass:
+    // the boot loader's answer is what the next step waits for.
+    m_port->flush();
+    return true;
 }
 
 void FirmwareDownloader::onSerialReadyRead()

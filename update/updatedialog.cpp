@@ -1,39 +1,226 @@
 #include "update/updatedialog.h"
 
-// Interface stand-in; the dialog body follows.
+#include "ui_updatedialog.h"
+
+#include "device/device.h"
+#include "driver/driverinstall.h"
+#include "update/firmwaredownloader.h"
+#include "update/updatesettings.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSerialPortInfo>
+
+namespace {
+const QColor kLineColour(QStringLiteral("#ff0000"));
+const QColor kTextColour(QStringLiteral("#b802ff"));
+} // namespace
+
 UpdateDialog::UpdateDialog(QWidget *parent, Device *device)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowTitleHint)
+    , ui(new Ui::UpdateDialog)
     , device(device)
 {
+    ui->setupUi(this);
+    m_normalPixmap.load(QStringLiteral(":/image/normal.png"));
+    m_loadingPixmap.load(QStringLiteral(":/image/loadding.png"));
+    m_successPixmap.load(QStringLiteral(":/image/success.png"));
+    m_failPixmap.load(QStringLiteral(":/image/fail.png"));
+
+    QPalette palette = ui->statusView->palette();
+    palette.setBrush(QPalette::Window, Qt::black);
+    palette.setBrush(QPalette::Base, Qt::white);
+    palette.setBrush(QPalette::Highlight, Qt::green);
+    ui->statusView->setPalette(palette);
+    ui->statusView->setDecimals(0);
+    ui->statusView->setBarStyle(QRoundProgressBar::StyleLine);
+    ui->statusView->setOutlineWidth(4.0);
+    ui->statusView->setDataWidth(4.0);
+    ui->statusView->setValue(0);
+    ui->statusView->clearTextFormat();
+    ui->statusView->setPixmap(m_normalPixmap);
+
+    lastPath = UpdateSettings::lastFirmwarePath();
+
+    m_downloader = new FirmwareDownloader(this);
+    m_downloader->setBootRequest([this] { return this->device && this->device->enterBootMode(); });
+    connect(m_downloader, &FirmwareDownloader::stateRequested, this, &UpdateDialog::setUpdateState);
+    connect(m_downloader, &FirmwareDownloader::logLine, this, &UpdateDialog::appendLog);
+    connect(m_downloader, &FirmwareDownloader::progressRangeChanged, this,
+        [this](int maximum) { ui->statusView->setRange(0, maximum); });
+    connect(m_downloader, &FirmwareDownloader::progressChanged, this,
+        [this](int value) { ui->statusView->setValue(value); });
+
+    connect(ui->closeBtn, &QPushButton::clicked, this, &UpdateDialog::onCloseClicked);
+
+    m_installer = new QProcess(this);
+    connect(m_installer, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+        [this](int exitCode, QProcess::ExitStatus status) {
+            onInstallFinish(status == QProcess::NormalExit ? exitCode : -1);
+        });
+    // An installer that never starts (missing interpreter, elevation refused)
+    // reports no exit code; without this the dialog would stay busy.
+    connect(m_installer, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            setUpdateState(Failed);
+    });
+
+    ui->bootInf->hide();
 }
 
-UpdateDialog::~UpdateDialog() = default;
+UpdateDialog::~UpdateDialog()
+{
+    setWaitCursor(false);
+    if (m_installer->state() != QProcess::NotRunning) {
+        m_installer->disconnect(this);
+        m_installer->kill();
+        m_installer->waitForFinished(1000);
+    }
+    delete ui;
+}
 
 void UpdateDialog::setAppDir(const QString &dir)
 {
     appDir = dir;
 }
+
 void UpdateDialog::setCheckDriver(bool check)
 {
     checkDriver = check;
 }
-void UpdateDialog::onSerialPortFound(const QSerialPortInfo &) { }
-void UpdateDialog::onSerialPortFound(const QString &) { }
-void UpdateDialog::startBurning() { }
+
+void UpdateDialog::setWaitCursor(bool on)
+{
+    // Paired pushes and pops only: a second Busy must not stack a cursor that
+    // no later state would take off again.
+    if (on == m_waitCursor)
+        return;
+    m_waitCursor = on;
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
 void UpdateDialog::setUpdateState(int state)
 {
+    ui->closeBtn->setEnabled(true);
+    ui->openBtn->setEnabled(true);
+    ui->updateBtn->setEnabled(true);
+    ui->statusView->setValue(0);
+    switch (state) {
+    case Busy:
+        setWaitCursor(true);
+        ui->statusView->setPixmap(m_normalPixmap);
+        break;
+    case Downloading:
+        emit update(false);
+        setWaitCursor(false);
+        ui->closeBtn->setEnabled(false);
+        ui->openBtn->setEnabled(false);
+        ui->updateBtn->setEnabled(false);
+        ui->statusView->setPixmap(m_loadingPixmap);
+        break;
+    case Success:
+        emit update(true);
+        setWaitCursor(false);
+        ui->statusView->setValue(0);
+        ui->statusView->setPixmap(m_successPixmap);
+        break;
+    case Failed:
+        emit update(true);
+        setWaitCursor(false);
+        ui->statusView->setPixmap(m_failPixmap);
+        break;
+    case Idle:
+    default:
+        setWaitCursor(false);
+        ui->statusView->setPixmap(m_normalPixmap);
+        break;
+    }
     m_state = state;
 }
-void UpdateDialog::onBootTimeout() { }
+
+void UpdateDialog::appendLog(const QString &line)
+{
+    ui->bootInf->setTextColor(kLineColour);
+    ui->bootInf->append(line);
+    ui->bootInf->setTextColor(kTextColour);
+}
+
+void UpdateDialog::onSerialPortFound(const QSerialPortInfo &info)
+{
+    m_downloader->onSerialPortFound(info);
+}
+
+void UpdateDialog::onSerialPortFound(const QString &portName)
+{
+    m_downloader->onSerialPortFound(portName);
+}
+
+void UpdateDialog::startBurning()
+{
+    m_downloader->startBurning();
+}
+
+void UpdateDialog::onBootTimeout()
+{
+    m_downloader->onBootTimeout();
+}
+
 void UpdateDialog::onCloseClicked()
 {
+    // A download under way goes on; its end still reaches the main window.
     hide();
+    setUpdateState(Idle);
 }
-void UpdateDialog::onInstallFinish(int) { }
-void UpdateDialog::on_openBtn_clicked() { }
-void UpdateDialog::on_updateBtn_clicked() { }
-void UpdateDialog::appendLog(const QString &) { }
+
+void UpdateDialog::onInstallFinish(int exitcode)
+{
+    if (exitcode == 0)
+        startBurning();
+    else
+        setUpdateState(Failed);
+}
+
+void UpdateDialog::on_openBtn_clicked()
+{
+    loadFile(QFileDialog::getOpenFileName(this, tr("Open File"), lastPath, tr("Bin File(*.bin)")));
+}
+
+void UpdateDialog::loadFile(const QString &path)
+{
+    filePath = path;
+    if (path.isEmpty())
+        return;
+    if (path != lastPath)
+        UpdateSettings::setLastFirmwarePath(path);
+    if (m_downloader->loadImageFile(path) != FirmwareDownloader::NotOpened)
+        ui->fileLabel->setText(QFileInfo(path).fileName());
+}
+
+void UpdateDialog::on_updateBtn_clicked()
+{
+    setUpdateState(Busy);
+    if (!checkDriver || driverReady()) {
+        startBurning();
+        return;
+    }
+    if (!launchDriverInstaller())
+        setUpdateState(Failed);
+}
+
+bool UpdateDialog::driverReady() const
+{
+    return isDriverInfInstalled() && isDriverServicePresent();
+}
+
 bool UpdateDialog::launchDriverInstaller()
 {
-    return false;
+    // Pressing update again while the installer runs waits for that one.
+    if (m_installer->state() != QProcess::NotRunning)
+        return true;
+    return startDriverInstaller(m_installer, appDir);
 }

@@ -7,6 +7,7 @@
 
 class Device;
 class FirmwareDownloader;
+class QProcess;
 class QSerialPortInfo;
 
 namespace Ui {
@@ -25,6 +26,9 @@ public:
     UpdateDialog(QWidget *parent, Device *device);
     ~UpdateDialog() override;
 
+    // The signal below hides QWidget::update() otherwise.
+    using QDialog::update;
+
     void setAppDir(const QString &dir);
     void setCheckDriver(bool check);
 
@@ -37,8 +41,13 @@ public:
     void setUpdateState(int state);
     int updateState() const { return m_state; }
 
-    // The engine, exposed so callers (the demo, tests) can inject port discovery
-    // and timeouts.
+    // The open button's work after the file dialog: remembers the path and
+    // loads the image.
+    void loadFile(const QString &path);
+    QString chosenFilePath() const { return filePath; }
+
+    // The engine, exposed so callers (the demo, tests) can inject port
+    // discovery and timeouts.
     FirmwareDownloader *downloader() const { return m_downloader; }
 
 signals:
@@ -53,13 +62,16 @@ public slots:
 
 private:
     void appendLog(const QString &line);
+    bool driverReady() const;
     bool launchDriverInstaller();
+    void setWaitCursor(bool on);
 
     Ui::UpdateDialog *ui = nullptr;
     QString appDir;
     QString lastPath;
     QString filePath;
     FirmwareDownloader *m_downloader = nullptr;
+    QProcess *m_installer = nullptr;
     QPixmap m_normalPixmap;
     QPixmap m_loadingPixmap;
     QPixmap m_successPixmap;
@@ -67,4 +79,5 @@ private:
     Device *device = nullptr;
     int m_state = Idle;
     bool checkDriver = true;
+    bool m_waitCursor = false;
 };
