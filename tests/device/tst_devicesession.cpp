@@ -237,7 +237,7 @@ private slots:
     void writeQueuedDuringPollInterruptsIt()
     {
         DeviceFixture f(10);
-        f.sim.setLatency(15000); // 15 ms per transaction: a poll of 10 takes 150 ms
+        f.sim.setLatency(30000); // 30 ms per transaction: a poll of 10 takes 300 ms
         QSignalSpy changed(&f.device, &Device::settingChanged);
         QVector<uint> watched;
         for (uint band = 0; band < 10; ++band)
@@ -259,6 +259,30 @@ private slots:
         QCOMPARE(reportedItems(changed), watched.mid(k));
         QTest::qWait(100);
         QCOMPARE(changed.count(), 10 - k);
+    }
+
+    // The 20 ms pause between polls ends as soon as a write is queued.
+    void writeEndsTheIdlePauseAtOnce()
+    {
+        DeviceFixture f(0);
+        f.device.watchSetting(SettingKind::Sidetone, 0);
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<qint64> arrived { -1 };
+        f.sim.setWriteObserver([&](uint, quint32) { arrived.store(clock.nsecsElapsed()); });
+        f.device.scanDevice();
+        QTRY_VERIFY(f.device.isSynchronising());
+        QVector<qint64> delays;
+        for (int i = 0; i < 21; ++i) {
+            QTest::qWait(7); // somewhere in the pause (a poll of one register is short)
+            arrived.store(-1);
+            const qint64 t0 = clock.nsecsElapsed();
+            f.device.setEchoLevel(i);
+            QTRY_VERIFY(arrived.load() >= 0);
+            delays.append(arrived.load() - t0);
+        }
+        std::sort(delays.begin(), delays.end());
+        QVERIFY2(delays[10] < 5000000, qPrintable(QString("median %1 ns").arg(delays[10])));
     }
 
     void refusedWriteStaysQueuedAndIsRetried()
