@@ -183,12 +183,13 @@ QImage paintEqBackground()
     prepare(p);
     windowShell(p, size);
     titleTab(p, 850, 900, 24);
-    header(p, size.width(), QStringLiteral("HEADPHONE SOUND TUNING"));
+    header(p, size.width(), QStringLiteral("ADVANCED SOUND SETTINGS"));
     // The plot brings its own grid; the panel behind it is a darker well.
     bodyPanel(p, QRectF(20, 122, 860, 258), 16, 120);
-    p.setPen(QPen(colour::cyanSoft(40), 1));
-    p.setBrush(QColor(4, 8, 18, 150));
-    p.drawRect(QRectF(64.5, 127.5, 807, 248));
+    // The echo dialog shares this picture, so the well stays quiet.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(4, 8, 18, 110));
+    p.drawRect(QRectF(64, 127, 808, 249));
     bodyPanel(p, QRectF(20, 387, 860, 222), 16);
     strip(p, QRectF(20, 628, 860, 38));
     footer(p, size);

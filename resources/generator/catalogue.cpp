@@ -55,8 +55,7 @@ QVector<Picture> pictureCatalogue()
     add("voice.png", 72, 24, "vcLabel (K8 frame: 60 x 17)",
         [] { return word(72, 24, "VOICE", kRowText); });
     add("3d.png", 136, 30, "tdLabel", [] { return word(136, 30, "3D STEREO", kRowText); });
-    add("echo.png", 67, 17, "echoLabel (K8 frame)",
-        [] { return word(67, 17, "ECHO", kCaptionText); });
+    add("echo.png", 67, 17, "echoLabel (K8 frame)", [] { return word(67, 17, "ECHO", 14); });
 
     // Echo dialog.
     add("loop_ratio.png", 84, 18, "EchoDialog ratioLabel",
