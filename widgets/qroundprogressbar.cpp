@@ -170,7 +170,7 @@ void QRoundProgressBar::paintEvent(QPaintEvent *)
     buffer.fill(Qt::transparent);
     {
         QPainter p(&buffer);
-        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
 
         if (m_rebuildBrush)
             rebuildDataBrush();
