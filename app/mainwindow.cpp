@@ -259,7 +259,8 @@ void MainWindow::on_updateBtn_clicked()
     updateDialog->setAppDir(appDir);
     updateDialog->setWindowFlags(
         updateDialog->windowFlags() | Qt::FramelessWindowHint | Qt::WindowTitleHint);
-    connect(updateDialog, &UpdateDialog::update, this, &MainWindow::onUpdate);
+    // QWidget::update() overloads the name; the signal is the bool one.
+    connect(updateDialog, QOverload<bool>::of(&UpdateDialog::update), this, &MainWindow::onUpdate);
     if (m_env.updateDialogCreated)
         m_env.updateDialogCreated(updateDialog);
     updateDialog->show();

@@ -1,0 +1,306 @@
+#include "app/mainwindow.h"
+#include "device/device.h"
+#include "device/registermap.h"
+#include "frames/customlistview.h"
+#include "frames/mainframe.h"
+#include "frames/mainframek7.h"
+#include "frames/mainframek8.h"
+#include "frames/systemframe.h"
+#include "platform/devicenotifier.h"
+#include "resources/resources.h"
+#include "simulator/hiddevice/simulateddevice.h"
+#include "update/updatedialog.h"
+#include "widgets/quitdialog.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QtTest>
+
+#include <memory>
+
+// The window on a simulated adapter, driven by a hand-operated notifier; the
+// window's quit records its exit code instead of ending the test.
+struct Rig {
+    explicit Rig(quint16 productId = DeviceId::ProductK8, const QString &model = QString())
+        : sim(productId)
+        , transport(&sim)
+        , notifier(new ManualDeviceNotifier)
+    {
+        // Some other HID device is always there (a keyboard): an empty HID
+        // list means nothing to the device link.
+        HidDeviceInfo keyboard;
+        keyboard.vendorId = 0x046D;
+        keyboard.productId = 0xC31C;
+        transport.setExtraEntries({ keyboard });
+        MainWindowEnvironment env;
+        env.transport = &transport;
+        env.notifier = notifier;
+        env.modelOverride = model;
+        env.checkDriver = false;
+        env.exitProcess = [this](int code) { exitCodes.append(code); };
+        window = std::make_unique<MainWindow>(env);
+    }
+    QLabel *label() const { return window->findChild<QLabel *>(QStringLiteral("devLabel")); }
+    void replug(bool plugged)
+    {
+        sim.setPlugged(plugged);
+        notifier->notifyDeviceNodesChanged();
+    }
+
+    SimulatedDevice sim;
+    SimulatedTransport transport;
+    ManualDeviceNotifier *notifier; // owned by the window
+    QList<int> exitCodes;
+    std::unique_ptr<MainWindow> window;
+};
+
+class tst_MainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void buildsTheModelsFrame_data();
+    void buildsTheModelsFrame();
+    void unplugHidesAndReplugRebuilds();
+    void sleepClosesAndResumeReconnects();
+    void arrivalWhileOfflineRescans();
+    void trayDoubleClickShows();
+    void quitConfirmation();
+    void trayQuitEndsWithoutAsking();
+    void startsOfflineWithoutDevice();
+    void dragMovesWindow();
+};
+
+void tst_MainWindow::initTestCase()
+{
+    initVeltrixResources();
+}
+
+void tst_MainWindow::buildsTheModelsFrame_data()
+{
+    QTest::addColumn<quint16>("productId");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("frameClass"); // empty: no frames
+    QTest::newRow("K8") << DeviceId::ProductK8 << QString() << "MainFrameK8";
+    QTest::newRow("Kn builds nothing") << DeviceId::ProductKn << QString() << QString();
+    QTest::newRow("K7") << DeviceId::ProductK8 << "K7"
+                        << "MainFrameK7";
+    QTest::newRow("any other code") << DeviceId::ProductK8 << "default"
+                                    << "MainFrame";
+}
+
+void tst_MainWindow::buildsTheModelsFrame()
+{
+    QFETCH(quint16, productId);
+    QFETCH(QString, model);
+    QFETCH(QString, frameClass);
+    Rig rig(productId, model);
+    QVERIFY(rig.window->deviceLink()->isOnline());
+    QCOMPARE(rig.label()->text(), QStringLiteral("Veltrix Gaming Audio"));
+    QCOMPARE(rig.label()->styleSheet(), QStringLiteral("border-image: *url();\ncolor: white;"));
+    QCoreApplication::processEvents();
+    if (frameClass.isEmpty()) {
+        QVERIFY(!rig.window->currentControlFrame());
+        QVERIFY(!rig.window->currentPresetFrame());
+        QVERIFY(!rig.window->settingsStore());
+        // The header stays usable.
+        QMetaObject::invokeMethod(rig.window.get(), "on_updateBtn_clicked");
+        QVERIFY(rig.window->currentUpdateDialog());
+        QVERIFY(rig.window->currentUpdateDialog()->isVisible());
+        return;
+    }
+    CommonFrame *frame = rig.window->currentControlFrame();
+    QVERIFY(frame);
+    QCOMPARE(QString::fromLatin1(frame->metaObject()->className()), frameClass);
+    QVERIFY(frame->isVisibleTo(rig.window.get()));
+    QCOMPARE(frame->parentWidget()->objectName(), QStringLiteral("mainFrame"));
+    QVERIFY(rig.window->currentPresetFrame());
+    QCOMPARE(rig.window->currentPresetFrame()->parentWidget()->objectName(),
+        QStringLiteral("systemFrame"));
+    QVERIFY(rig.window->settingsStore());
+}
+
+void tst_MainWindow::unplugHidesAndReplugRebuilds()
+{
+    Rig rig;
+    QCoreApplication::processEvents();
+    QPointer<CommonFrame> firstFrame = rig.window->currentControlFrame();
+    QPointer<SystemFrame> firstBar = rig.window->currentPresetFrame();
+    QVERIFY(firstFrame && firstBar);
+
+    rig.replug(false);
+    QVERIFY(!rig.window->deviceLink()->isOnline());
+    QCOMPARE(rig.label()->styleSheet(), QStringLiteral("border-image: *url();\ncolor: gray;"));
+    // Kept, but disabled and hidden until the next connection.
+    QVERIFY(firstFrame && firstBar);
+    QVERIFY(!firstFrame->isEnabled());
+    QVERIFY(firstFrame->isHidden());
+    QVERIFY(firstBar->isHidden());
+
+    rig.replug(true);
+    QCOMPARE(rig.label()->styleSheet(), QStringLiteral("border-image: *url();\ncolor: white;"));
+    QCoreApplication::processEvents();
+    QVERIFY(!firstFrame);
+    QVERIFY(!firstBar);
+    QVERIFY(rig.window->currentControlFrame());
+    QVERIFY(rig.window->currentControlFrame()->isEnabled());
+    QVERIFY(rig.window->currentPresetFrame());
+}
+
+void tst_MainWindow::sleepClosesAndResumeReconnects()
+{
+    Rig rig;
+    QCoreApplication::processEvents();
+    QPointer<CommonFrame> before = rig.window->currentControlFrame();
+    rig.notifier->notifyAboutToSleep();
+    QVERIFY(!rig.window->deviceLink()->isOnline());
+    QVERIFY(before && before->isHidden());
+    rig.notifier->notifyResumed();
+    QVERIFY(rig.window->deviceLink()->isOnline());
+    QCoreApplication::processEvents();
+    QVERIFY(!before);
+    QVERIFY(rig.window->currentControlFrame());
+}
+
+void tst_MainWindow::arrivalWhileOfflineRescans()
+{
+    Rig rig;
+    rig.replug(false);
+    rig.sim.setPlugged(true);
+    rig.notifier->notifyDeviceInterfaceArrived();
+    // Not at once: the node gets a moment to settle.
+    QVERIFY(!rig.window->deviceLink()->isOnline());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.window->deviceLink()->isOnline(), 5000);
+    // A report like the one for an online device leaves the connection alone.
+    QTRY_VERIFY(rig.window->currentControlFrame());
+    QPointer<CommonFrame> frame = rig.window->currentControlFrame();
+    rig.notifier->notifyDeviceInterfaceArrived();
+    QTest::qWait(300);
+    QVERIFY(frame);
+}
+
+void tst_MainWindow::trayDoubleClickShows()
+{
+    Rig rig;
+    rig.window->show();
+    QMetaObject::invokeMethod(rig.window.get(), "on_minBtn_clicked");
+    QVERIFY(!rig.window->isVisible());
+    QSystemTrayIcon *tray = rig.window->systemTrayIcon();
+    QVERIFY(tray);
+    QVERIFY(tray->isVisible());
+    QCOMPARE(tray->toolTip(), QStringLiteral("Veltrix Gaming Audio"));
+    const QList<QAction *> actions = rig.window->systemTrayMenu()->actions();
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("Launch Veltrix Gaming Audio"));
+    QCOMPARE(actions.at(1)->text(), QStringLiteral("Quit"));
+
+    rig.window->onSystemTrayActivated(QSystemTrayIcon::Trigger);
+    rig.window->onSystemTrayActivated(QSystemTrayIcon::Context);
+    QVERIFY(!rig.window->isVisible());
+    rig.window->onSystemTrayActivated(QSystemTrayIcon::DoubleClick);
+    QVERIFY(rig.window->isVisible());
+    QVERIFY(tray->isVisible());
+
+    // Minimising again reuses the tray; the launch action shows the window.
+    QMetaObject::invokeMethod(rig.window.get(), "on_minBtn_clicked");
+    QCOMPARE(rig.window->systemTrayIcon(), tray);
+    actions.at(0)->trigger();
+    QVERIFY(rig.window->isVisible());
+    QVERIFY(rig.exitCodes.isEmpty());
+}
+
+void tst_MainWindow::quitConfirmation()
+{
+    Rig rig;
+    QMetaObject::invokeMethod(rig.window.get(), "on_closeBtn_clicked");
+    QPointer<QuitDialog> dialog = rig.window->currentQuitDialog();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->message(), QStringLiteral("Are you sure you want to quit?"));
+    QVERIFY(dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
+
+    // Cancel and close keep the program running; the dialog is reused.
+    QVERIFY(QMetaObject::invokeMethod(dialog, "on_cancelBtn_clicked"));
+    QVERIFY(!dialog->isVisible());
+    QMetaObject::invokeMethod(rig.window.get(), "on_closeBtn_clicked");
+    QCOMPARE(rig.window->currentQuitDialog(), dialog.data());
+    QVERIFY(QMetaObject::invokeMethod(dialog, "on_closeBtn_clicked"));
+    QVERIFY(rig.exitCodes.isEmpty());
+    QVERIFY(rig.window->deviceLink());
+
+    // OK ends with code 0, after letting go of everything.
+    QMetaObject::invokeMethod(rig.window.get(), "on_closeBtn_clicked");
+    QVERIFY(QMetaObject::invokeMethod(dialog, "on_okBtn_clicked"));
+    QCOMPARE(rig.exitCodes, QList<int> { 0 });
+    QVERIFY(!rig.window->deviceLink());
+    QVERIFY(!rig.window->currentControlFrame());
+    QVERIFY(!rig.window->settingsStore());
+    QTRY_VERIFY(!dialog);
+    // Late notifications after quitting find nothing to act on.
+    rig.notifier->notifyDeviceNodesChanged();
+    rig.notifier->notifyResumed();
+}
+
+void tst_MainWindow::trayQuitEndsWithoutAsking()
+{
+    Rig rig;
+    QMetaObject::invokeMethod(rig.window.get(), "on_minBtn_clicked");
+    QPointer<QMenu> menu = rig.window->systemTrayMenu();
+    menu->actions().at(1)->trigger();
+    QCOMPARE(rig.exitCodes, QList<int> { 0 });
+    QVERIFY(!rig.window->currentQuitDialog());
+    QVERIFY(!rig.window->systemTrayIcon());
+    QTRY_VERIFY(!menu);
+}
+
+void tst_MainWindow::startsOfflineWithoutDevice()
+{
+    SimulatedDevice sim;
+    sim.setPlugged(false);
+    SimulatedTransport transport(&sim);
+    auto *notifier = new ManualDeviceNotifier;
+    MainWindowEnvironment env;
+    env.transport = &transport;
+    env.notifier = notifier;
+    MainWindow window(env);
+    QVERIFY(notifier->isStarted());
+    QVERIFY(!window.deviceLink()->isOnline());
+    auto *label = window.findChild<QLabel *>(QStringLiteral("devLabel"));
+    QCOMPARE(label->text(), QStringLiteral("Veltrix Gaming Audio"));
+    QCOMPARE(label->styleSheet(), QStringLiteral("border-image: *url();\ncolor: gray;"));
+    QVERIFY(!window.findChild<QWidget *>(QStringLiteral("languageBtn"))->isVisibleTo(&window));
+    QVERIFY(!window.findChild<QWidget *>(QStringLiteral("debugInf"))->isVisibleTo(&window));
+    QCoreApplication::processEvents();
+    QVERIFY(!window.currentControlFrame());
+}
+
+void tst_MainWindow::dragMovesWindow()
+{
+    Rig rig;
+    rig.window->move(100, 100);
+    rig.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    const QPoint start = rig.window->frameGeometry().topLeft();
+    const QPoint inside(450, 20);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, rig.window->mapToGlobal(inside),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.window.get(), &press);
+    const QPoint to = inside + QPoint(30, 40);
+    QMouseEvent move(QEvent::MouseMove, to, rig.window->mapToGlobal(inside) + QPoint(30, 40),
+        Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.window.get(), &move);
+    QCOMPARE(rig.window->frameGeometry().topLeft(), start + QPoint(30, 40));
+    QMouseEvent release(QEvent::MouseButtonRelease, to, rig.window->mapToGlobal(to), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.window.get(), &release);
+    // Moves after the release leave the window where it is.
+    QMouseEvent after(QEvent::MouseMove, to, rig.window->mapToGlobal(to) + QPoint(50, 50),
+        Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.window.get(), &after);
+    QCOMPARE(rig.window->frameGeometry().topLeft(), start + QPoint(30, 40));
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
