@@ -1,0 +1,157 @@
+// Costs of the equalizer window on the GUI thread:
+//   eq_full_refresh: reload of all ten bands, every band curve, the sum and
+//                    the graphs' data (the replot itself is only requested)
+//   eq_drag_step:    one mouse move while dragging a band marker, up to the
+//                    queued replot request
+//   eq_replot:       one actual replot of the plot, for context
+// With --render <file.png> it also writes a picture of the window.
+
+#include "device/device.h"
+#include "equalizer/eqbandframe.h"
+#include "equalizer/equalizer.h"
+#include "equalizer/paraframe.h"
+#include "resources/resources.h"
+#include "simulator/hiddevice/simulateddevice.h"
+
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples.empty() ? 0.0 : samples[samples.size() / 2];
+}
+
+// The look the program gives every window: its style sheet and font.
+void applyProgramLook(QApplication *app)
+{
+    QFile sheet(QStringLiteral(":/qss/stylesheet.qss"));
+    if (sheet.open(QIODevice::ReadOnly))
+        app->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    const int id
+        = QFontDatabase::addApplicationFont(QStringLiteral(":/font/SourceHanSansCN-Normal.ttf"));
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (!families.isEmpty())
+        app->setFont(QFont(families.first(), 9));
+}
+
+void setBand(ParaFrame *frame, int band, int freq, double gain, double q, int type = -1)
+{
+    EqBandFrame *f = frame->bandFrame(band);
+    f->setEnabled(true, true);
+    if (type >= 0)
+        f->setType(type, true);
+    f->setFreq(freq, true);
+    f->setGain(gain, true);
+    f->setQ(q, true);
+}
+
+void sendMove(QWidget *plot, const QPoint &pos)
+{
+    QMouseEvent event(QEvent::MouseMove, QPointF(pos), QPointF(plot->mapToGlobal(pos)),
+        Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &event);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    initVeltrixResources();
+    applyProgramLook(&app);
+    QString renderPath;
+    const QStringList args = app.arguments();
+    const int renderArg = args.indexOf(QStringLiteral("--render"));
+    if (renderArg >= 0 && renderArg + 1 < args.size())
+        renderPath = args.at(renderArg + 1);
+
+    SimulatedDevice sim;
+    SimulatedTransport transport(&sim);
+    Device device(&transport);
+    device.setSyncStartDelay(24 * 3600 * 1000); // the benchmark runs the sync steps itself
+    device.scanDevice();
+
+    Equalizer eq(nullptr, &device, nullptr, 1);
+    eq.show();
+    ParaFrame *frame = eq.parameterFrame();
+    setBand(frame, 0, 31, 4.0, 0.7, 3);
+    setBand(frame, 2, 125, 3.5, 1.4);
+    setBand(frame, 4, 500, -4.0, 2.0);
+    setBand(frame, 6, 2000, 2.5, 1.0);
+    setBand(frame, 7, 4000, -2.0, 3.0);
+    setBand(frame, 8, 8000, 6.0, 1.4);
+    setBand(frame, 9, 16000, 6.0, 0.7, 4);
+    setBand(frame, 3, 250, 1.0, 1.2); // the selected band
+    eq.refresh();
+    QCustomPlot *plot = eq.plotWidget();
+    plot->replot();
+    device.syncOnce();
+
+    if (!renderPath.isEmpty()) {
+        app.processEvents();
+        if (!eq.grab().save(renderPath)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(renderPath));
+            return 1;
+        }
+    }
+
+    constexpr int kRounds = 300;
+    std::vector<double> refresh;
+    for (int i = 0; i < kRounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        eq.refresh();
+        refresh.push_back(timer.nsecsElapsed() / 1000.0);
+    }
+    app.processEvents();
+
+    // Drag band 5 (index 4) back and forth between two points.
+    const QPoint grip(
+        qRound(plot->xAxis->coordToPixel(500)), qRound(plot->yAxis->coordToPixel(-4)));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(grip), QPointF(plot->mapToGlobal(grip)),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(plot, &press);
+    if (eq.dragBandIndex() != 4) {
+        std::fprintf(stderr, "the press did not pick band 5\n");
+        return 1;
+    }
+    const QPoint a(qRound(plot->xAxis->coordToPixel(450)), qRound(plot->yAxis->coordToPixel(3)));
+    const QPoint b(qRound(plot->xAxis->coordToPixel(650)), qRound(plot->yAxis->coordToPixel(-5)));
+    std::vector<double> drag;
+    for (int i = 0; i < kRounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        sendMove(plot, i % 2 ? a : b);
+        drag.push_back(timer.nsecsElapsed() / 1000.0);
+        device.syncOnce(); // keep the write queue short, as the sync thread would
+    }
+
+    std::vector<double> replot;
+    for (int i = 0; i < 30; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        plot->replot();
+        replot.push_back(timer.nsecsElapsed() / 1e6);
+    }
+
+    QTextStream out(stdout);
+    out << "eq_full_refresh: " << QString::number(median(refresh), 'f', 1) << " us\n";
+    out << "eq_drag_step: " << QString::number(median(drag), 'f', 1) << " us\n";
+    out << "eq_replot: " << QString::number(median(replot), 'f', 2) << " ms\n";
+    return 0;
+}

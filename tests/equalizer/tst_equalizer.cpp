@@ -1,0 +1,527 @@
+#include "device/device.h"
+#include "equalizer/eqbandframe.h"
+#include "equalizer/eqbank.h"
+#include "equalizer/equalizer.h"
+#include "equalizer/paraframe.h"
+#include "equalizer/presetframe.h"
+#include "resources/resources.h"
+#include "settings/settingsstore.h"
+#include "simulator/hiddevice/simulateddevice.h"
+#include "widgets/bandbutton.h"
+#include "widgets/customcombobox.h"
+#include "widgets/customspinbox.h"
+
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr uint kEq10GainQ = 134; // + 2 * band
+constexpr uint kEq10Freq = 135; // + 2 * band
+
+// A window on a simulated adapter whose ten-band registers already hold what
+// the editors start with. The sync thread never starts; tests run the sync
+// steps themselves, so reports arrive synchronously.
+struct Rig {
+    SimulatedDevice sim;
+    SimulatedTransport transport { &sim };
+    Device device { &transport };
+    std::unique_ptr<Equalizer> eq;
+
+    explicit Rig(int variant, SettingsStore *store = nullptr)
+    {
+        const QVector<int> centres = eqBandCentres(kEqTenBandBank);
+        for (int b = 0; b < centres.size(); ++b) {
+            const quint32 type = b == 0 ? 2u : b == centres.size() - 1 ? 1u : 0u;
+            sim.setRegisterValue(kEq10GainQ + 2 * b, 700);
+            sim.setRegisterValue(kEq10Freq + 2 * b, (type << 28) | quint32(centres[b] * 10));
+        }
+        device.setSyncStartDelay(24 * 3600 * 1000);
+        device.scanDevice();
+        eq.reset(new Equalizer(nullptr, &device, store, variant));
+        eq->show();
+        device.syncOnce(); // the first poll reports every watched register
+        eq->refresh();
+        eq->plotWidget()->replot();
+        sim.clearRequests();
+    }
+
+    ParaFrame *frame() const { return eq->parameterFrame(); }
+    EqBandFrame *band(int b) const { return frame()->bandFrame(b); }
+    QCustomPlot *plot() const { return eq->plotWidget(); }
+
+    QPoint pixelOf(double freq, double gain) const
+    {
+        return QPoint(
+            qRound(plot()->xAxis->coordToPixel(freq)), qRound(plot()->yAxis->coordToPixel(gain)));
+    }
+
+    void mouse(QEvent::Type type, const QPoint &pos, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons buttons
+            = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+        QMouseEvent event(
+            type, QPointF(pos), QPointF(plot()->mapToGlobal(pos)), button, buttons, mods);
+        QApplication::sendEvent(plot(), &event);
+    }
+
+    void clickPreset(const char *name)
+    {
+        auto *button = eq->presetRow()->findChild<QPushButton *>(QLatin1String(name));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    void enableBand(int b)
+    {
+        QTest::mouseClick(band(b)->bandButton(), Qt::LeftButton);
+        device.syncOnce();
+        sim.clearRequests();
+    }
+
+    // Accepted writes that reached the simulated device since the last clear.
+    int deviceWrites() const
+    {
+        int n = 0;
+        for (const SimulatedDevice::Request &r : sim.requests())
+            n += r.command == 0x31 ? 1 : 0;
+        return n;
+    }
+};
+
+bool sameImage(const QPixmap &a, const QString &resource)
+{
+    return a.toImage() == QPixmap(resource).toImage();
+}
+
+} // namespace
+
+class tst_Equalizer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void bandButtonTurnsBandOnAndOff();
+    void farPressPicksNothing();
+    void dragClampsToBandLimits_data();
+    void dragClampsToBandLimits();
+    void dragOfDisabledBandDoesNothing();
+    void ctrlDragSetsQ_data();
+    void ctrlDragSetsQ();
+    void deviceReportUpdatesControlsWithoutWrite();
+    void burstOfReportsReplotsOnce();
+    void gameThenFlat();
+    void fiveBandGameKeepsTypes();
+    void musicDoesNothing();
+    void saveThenRecall();
+    void recallWithNothingSavedChangesNothing();
+    void fiveBandSaveKeepsUpperBands();
+    void leftDragMovesWindow();
+
+private:
+    QTemporaryDir m_config;
+};
+
+void tst_Equalizer::initTestCase()
+{
+    // Run outside CTest too without touching the real settings folder.
+    QVERIFY(m_config.isValid());
+    if (qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"))
+        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    initVeltrixResources();
+    QVERIFY(QFile::exists(QStringLiteral(":/image/n3_on.png")));
+}
+
+void tst_Equalizer::bandButtonTurnsBandOnAndOff()
+{
+    Rig rig(1);
+    EqBandFrame *band = rig.band(2);
+    QCPItemPixmap *marker = rig.eq->marker(2);
+    QVERIFY(band->isReadOnly());
+    QVERIFY(!marker->visible());
+
+    QTest::mouseClick(band->bandButton(), Qt::LeftButton);
+    QVERIFY(band->isEnabled());
+    QVERIFY(!band->isReadOnly());
+    QVERIFY(!band->gainBox()->isReadOnly());
+    QVERIFY(!band->typeBox()->isReadOnly());
+    QCOMPARE(rig.eq->selectedBandIndex(), 2);
+    QVERIFY(marker->visible());
+    QVERIFY(sameImage(marker->pixmap(), QStringLiteral(":/image/n3_on.png")));
+    QVERIFY(!sameImage(marker->pixmap(), QStringLiteral(":/image/n3_off.png")));
+    QCOMPARE(rig.device.pendingWriteCount(), 1);
+    rig.device.syncOnce();
+    QVERIFY(rig.sim.registerValue(kEq10Freq + 4) & 0x80000000u);
+    QVERIFY(rig.device.eqEnable(1, 2));
+
+    // Another band edited later takes the selection; band 3 shows "off".
+    rig.enableBand(4);
+    QCOMPARE(rig.eq->selectedBandIndex(), 4);
+    QVERIFY(sameImage(marker->pixmap(), QStringLiteral(":/image/n3_off.png")));
+
+    QTest::mouseClick(band->bandButton(), Qt::LeftButton);
+    QVERIFY(!band->isEnabled());
+    QVERIFY(band->isReadOnly());
+    QVERIFY(!marker->visible());
+    QCOMPARE(rig.eq->selectedBandIndex(), 4); // not the selected band
+    rig.device.syncOnce();
+    QVERIFY(!(rig.sim.registerValue(kEq10Freq + 4) & 0x80000000u));
+
+    QTest::mouseClick(rig.band(4)->bandButton(), Qt::LeftButton);
+    QCOMPARE(rig.eq->selectedBandIndex(), -1);
+}
+
+void tst_Equalizer::farPressPicksNothing()
+{
+    Rig rig(1);
+    rig.enableBand(5); // 1000 Hz, 0 dB
+    QCOMPARE(rig.eq->selectedBandIndex(), 5);
+    rig.mouse(QEvent::MouseButtonPress, rig.pixelOf(1000, 0));
+    QCOMPARE(rig.eq->dragBandIndex(), 5);
+    rig.mouse(QEvent::MouseButtonRelease, rig.pixelOf(1000, 0));
+    QCOMPARE(rig.eq->dragBandIndex(), -1);
+
+    // 2 dB above the point is outside the 1.5 dB pick radius.
+    rig.mouse(QEvent::MouseButtonPress, rig.pixelOf(1000, 2.0));
+    QCOMPARE(rig.eq->dragBandIndex(), -1);
+    rig.mouse(QEvent::MouseMove, rig.pixelOf(1200, 5.0));
+    QCOMPARE(rig.band(5)->freq(), 1000);
+    QCOMPARE(rig.band(5)->gain(), 0.0);
+    QCOMPARE(rig.device.pendingWriteCount(), 0);
+}
+
+void tst_Equalizer::dragClampsToBandLimits_data()
+{
+    QTest::addColumn<int>("band");
+    QTest::addColumn<double>("toFreq");
+    QTest::addColumn<double>("toGain");
+    QTest::addColumn<int>("freq");
+    QTest::addColumn<double>("gain");
+
+    // The plot reaches below 15 Hz and above +12 dB, so both limits bite.
+    QTest::newRow("first band below its minimum, above +12 dB") << 0 << 11.0 << 13.0 << 15 << 12.0;
+    QTest::newRow("band 7 above its maximum, below -12 dB")
+        << 6 << 5000.0 << -13.0 << 3001 << -12.0;
+    QTest::newRow("band 7 inside its limits") << 6 << 2500.0 << 4.0 << -1 << 4.0;
+}
+
+void tst_Equalizer::dragClampsToBandLimits()
+{
+    QFETCH(int, band);
+    QFETCH(double, toFreq);
+    QFETCH(double, toGain);
+    QFETCH(int, freq);
+    QFETCH(double, gain);
+
+    Rig rig(1);
+    rig.enableBand(band);
+    const int centre = eqBandCentres(kEqTenBandBank).at(band);
+    rig.mouse(QEvent::MouseButtonPress, rig.pixelOf(centre, 0));
+    QCOMPARE(rig.eq->dragBandIndex(), band);
+
+    const QPoint target = rig.pixelOf(toFreq, toGain);
+    rig.mouse(QEvent::MouseMove, target);
+    if (freq < 0) // inside the limits: wherever the pixel lands
+        freq = int(rig.plot()->xAxis->pixelToCoord(target.x()));
+    QCOMPARE(rig.band(band)->freq(), freq);
+    QVERIFY(qAbs(rig.band(band)->gain() - gain) <= 0.25);
+    QCOMPARE(rig.eq->curveState().bands[band].freq, double(freq));
+    QVERIFY(rig.eq->marker(band)->visible());
+
+    rig.device.syncOnce();
+    QCOMPARE(rig.device.eqFreq(1, band), double(freq));
+    QVERIFY(qAbs(rig.device.eqGain(1, band) - rig.band(band)->gain()) < 0.051);
+    rig.mouse(QEvent::MouseButtonRelease, target);
+    QCOMPARE(rig.eq->dragBandIndex(), -1);
+    QCOMPARE(rig.eq->selectedBandIndex(), band);
+}
+
+void tst_Equalizer::dragOfDisabledBandDoesNothing()
+{
+    Rig rig(1);
+    rig.mouse(QEvent::MouseButtonPress, rig.pixelOf(62, 0));
+    QCOMPARE(rig.eq->dragBandIndex(), 1); // picked although disabled
+    rig.mouse(QEvent::MouseMove, rig.pixelOf(80, 6));
+    QCOMPARE(rig.band(1)->freq(), 62);
+    QCOMPARE(rig.band(1)->gain(), 0.0);
+    QCOMPARE(rig.device.pendingWriteCount(), 0);
+}
+
+void tst_Equalizer::ctrlDragSetsQ_data()
+{
+    QTest::addColumn<double>("gain");
+    QTest::addColumn<double>("q"); // -1: unchanged
+
+    QTest::newRow("1 dB gives 5") << 1.0 << 5.0;
+    QTest::newRow("3 dB would give 15: unchanged") << 3.0 << -1.0;
+    QTest::newRow("-1 dB gives 0.4") << -1.0 << 0.4;
+}
+
+void tst_Equalizer::ctrlDragSetsQ()
+{
+    QFETCH(double, gain);
+    QFETCH(double, q);
+
+    Rig rig(1);
+    rig.enableBand(3);
+    rig.mouse(QEvent::MouseButtonPress, rig.pixelOf(250, 0));
+    QCOMPARE(rig.eq->dragBandIndex(), 3);
+    QTest::keyPress(rig.eq.get(), Qt::Key_Control);
+    rig.mouse(QEvent::MouseMove, rig.pixelOf(400, gain));
+    QTest::keyRelease(rig.eq.get(), Qt::Key_Control);
+
+    // Frequency and gain stay; only Q follows the vertical position (one
+    // pixel is about 0.1 dB, so 0.5 in Q).
+    QCOMPARE(rig.band(3)->freq(), 250);
+    QCOMPARE(rig.band(3)->gain(), 0.0);
+    if (q < 0) {
+        QCOMPARE(rig.band(3)->q(), 0.7);
+        QCOMPARE(rig.device.pendingWriteCount(), 0);
+    } else {
+        QVERIFY2(qAbs(rig.band(3)->q() - q) <= 0.35, qPrintable(QString::number(rig.band(3)->q())));
+        rig.device.syncOnce();
+        QCOMPARE(qRound(rig.device.eqQ(1, 3) * 10), qRound(rig.band(3)->q() * 10));
+    }
+
+    // Without Ctrl the same move drags the point again.
+    rig.mouse(QEvent::MouseMove, rig.pixelOf(300, 2.0));
+    QVERIFY(rig.band(3)->freq() != 250);
+}
+
+void tst_Equalizer::deviceReportUpdatesControlsWithoutWrite()
+{
+    Rig rig(1);
+    QSignalSpy changed(rig.frame(), &ParaFrame::parameterChanged);
+    // Somebody else sets band 5 to +3.5 dB, Q 2.0 and switches it on.
+    rig.sim.setRegisterValue(kEq10GainQ + 8, (35u << 16) | 2000u);
+    rig.sim.setRegisterValue(kEq10Freq + 8, 0x80000000u | 5000u);
+    rig.device.syncOnce();
+
+    QCOMPARE(rig.band(4)->gain(), 3.5);
+    QCOMPARE(rig.band(4)->q(), 2.0);
+    QVERIFY(rig.band(4)->isEnabled());
+    QVERIFY(!rig.band(4)->isReadOnly());
+    QCOMPARE(rig.device.pendingWriteCount(), 0);
+    QCOMPARE(changed.count(), 1); // both registers, but only one report changed anything
+    QCOMPARE(changed.at(0).at(0).toInt(), -1);
+
+    QTRY_VERIFY(!rig.eq->refreshPending());
+    QCOMPARE(rig.eq->curveState().bands[4].gain, 3.5);
+    QVERIFY(rig.eq->marker(4)->visible());
+    double peak = 0;
+    for (double y : rig.eq->curveState().totalY)
+        peak = qMax(peak, y);
+    QVERIFY(qAbs(peak - 3.5) < 0.2);
+    rig.device.syncOnce();
+    QCOMPARE(rig.deviceWrites(), 0);
+}
+
+void tst_Equalizer::burstOfReportsReplotsOnce()
+{
+    Rig rig(1);
+    QCoreApplication::processEvents();
+    QSignalSpy replots(rig.plot(), &QCustomPlot::afterReplot);
+    QSignalSpy changed(rig.frame(), &ParaFrame::parameterChanged);
+    // One report per poll, each changing one band, before the loop runs again.
+    for (int b = 0; b < kEqTenBandCount; ++b) {
+        rig.sim.setRegisterValue(kEq10GainQ + 2 * b, (quint32(10 * (b - 5)) << 16) | 700u);
+        rig.device.syncOnce();
+    }
+    QCOMPARE(changed.count(), kEqTenBandCount - 1); // band 5 stays at 0 dB
+    QVERIFY(rig.eq->refreshPending());
+    QTRY_COMPARE(replots.count(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(replots.count(), 1);
+    for (int b = 0; b < kEqTenBandCount; ++b)
+        QCOMPARE(rig.eq->curveState().bands[b].gain, double(b - 5));
+}
+
+void tst_Equalizer::gameThenFlat()
+{
+    Rig rig(1);
+    QSignalSpy changed(rig.frame(), &ParaFrame::parameterChanged);
+    rig.clickPreset("gameBtn");
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), -1);
+    QCOMPARE(rig.device.pendingWriteCount(), 20); // one whole-band write (two registers) per band
+    for (int b = 0; b < kEqTenBandCount; ++b) {
+        QVERIFY(rig.band(b)->isEnabled());
+        QVERIFY(!rig.band(b)->isReadOnly());
+        QCOMPARE(rig.band(b)->q(), 1.4);
+    }
+    QCOMPARE(rig.band(0)->type(), 3); // LS
+    QCOMPARE(rig.band(9)->type(), 1); // LP
+    QCOMPARE(rig.band(1)->freq(), 60);
+    QCOMPARE(rig.band(8)->gain(), 8.0);
+    rig.device.syncOnce();
+    QCOMPARE(rig.device.eqFreq(1, 1), 60.0);
+    QCOMPARE(rig.device.eqGain(1, 8), 8.0);
+    QCOMPARE(rig.device.eqType(1, 0), 3u);
+    QTRY_VERIFY(!rig.eq->refreshPending());
+    QVERIFY(rig.eq->marker(9)->visible());
+    double peak = 0;
+    for (double y : rig.eq->curveState().totalY)
+        peak = qMax(peak, y);
+    QVERIFY(peak > 5);
+
+    rig.clickPreset("flatBtn");
+    QCOMPARE(rig.band(0)->type(), 2); // HP
+    QCOMPARE(rig.band(9)->type(), 1); // LP
+    QCOMPARE(rig.band(1)->freq(), 62);
+    for (int b = 0; b < kEqTenBandCount; ++b) {
+        QVERIFY(rig.band(b)->isEnabled());
+        QCOMPARE(rig.band(b)->gain(), 0.0);
+        QCOMPARE(rig.band(b)->q(), 1.4);
+    }
+    QTRY_VERIFY(!rig.eq->refreshPending());
+    for (double y : rig.eq->curveState().totalY)
+        QVERIFY(qAbs(y) < 1e-9);
+    rig.device.syncOnce();
+    QCOMPARE(rig.device.eqType(1, 0), 2u);
+    QCOMPARE(rig.device.eqFreq(1, 1), 62.0);
+}
+
+void tst_Equalizer::fiveBandGameKeepsTypes()
+{
+    Rig rig(0);
+    QCOMPARE(rig.frame()->bandCount(), 5);
+    QCOMPARE(rig.frame()->bank(), 0);
+    rig.clickPreset("gameBtn");
+    QCOMPARE(rig.device.pendingWriteCount(), 10);
+    for (int b = 0; b < 5; ++b) {
+        QCOMPARE(rig.band(b)->type(), 0);
+        QVERIFY(rig.band(b)->isEnabled());
+    }
+    QCOMPARE(rig.band(3)->freq(), 500);
+    QCOMPARE(rig.band(4)->gain(), -1.0);
+    rig.device.syncOnce();
+    QCOMPARE(rig.device.eqGain(0, 4), -1.0);
+    QCOMPARE(rig.device.eqFreq(0, 1), 60.0);
+}
+
+void tst_Equalizer::musicDoesNothing()
+{
+    Rig rig(1);
+    QSignalSpy changed(rig.frame(), &ParaFrame::parameterChanged);
+    rig.clickPreset("musicBtn");
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(rig.device.pendingWriteCount(), 0);
+    QVERIFY(!rig.band(0)->isEnabled());
+}
+
+void tst_Equalizer::saveThenRecall()
+{
+    SettingsStore store(QStringLiteral("Settings.xml"), QStringLiteral("device"));
+    Rig rig(1, &store);
+    rig.enableBand(2);
+    rig.band(2)->setGain(4.5, true);
+    rig.band(2)->setFreq(130, true);
+    rig.band(2)->setQ(2.3, true);
+    rig.band(4)->setGain(-2.0, false); // kept while the band is off
+    rig.clickPreset("saveBtn");
+    QCOMPARE(store.storedBandFreq(1), 62.0);
+    rig.device.syncOnce();
+    rig.sim.clearRequests();
+
+    rig.clickPreset("flatBtn");
+    QCOMPARE(rig.band(2)->gain(), 0.0);
+    rig.device.syncOnce();
+    rig.sim.clearRequests();
+
+    // A fresh store reads what was written to the file.
+    SettingsStore reloaded(QStringLiteral("Settings.xml"), QStringLiteral("device"));
+    Rig other(1, &reloaded);
+    QSignalSpy changed(other.frame(), &ParaFrame::parameterChanged);
+    other.clickPreset("recallBtn");
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(other.band(2)->isEnabled());
+    QCOMPARE(other.band(2)->gain(), 4.5);
+    QCOMPARE(other.band(2)->freq(), 130);
+    QCOMPARE(other.band(2)->q(), 2.3);
+    QVERIFY(!other.band(4)->isEnabled());
+    QVERIFY(other.band(4)->isReadOnly());
+    QCOMPARE(other.band(4)->gain(), -2.0);
+    QCOMPARE(other.band(0)->type(), 2);
+    QCOMPARE(other.device.pendingWriteCount(), 20);
+    other.device.syncOnce();
+    QCOMPARE(other.device.eqFreq(1, 2), 130.0);
+    QVERIFY(!other.device.eqEnable(1, 4));
+
+    QFile file(SettingsStore::settingsDir() + QStringLiteral("/Settings.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray xml = file.readAll();
+    QVERIFY(xml.contains("62.0"));
+    QVERIFY(xml.contains("130.0"));
+    QFile::remove(file.fileName());
+}
+
+void tst_Equalizer::recallWithNothingSavedChangesNothing()
+{
+    QFile::remove(SettingsStore::settingsDir() + QStringLiteral("/Empty.xml"));
+    SettingsStore store(QStringLiteral("Empty.xml"), QStringLiteral("device"));
+    Rig rig(1, &store);
+    rig.enableBand(3);
+    rig.band(3)->setGain(5.0, true);
+    rig.device.syncOnce();
+    QSignalSpy changed(rig.frame(), &ParaFrame::parameterChanged);
+    rig.clickPreset("recallBtn");
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(rig.device.pendingWriteCount(), 0);
+    QVERIFY(rig.band(3)->isEnabled());
+    QCOMPARE(rig.band(3)->gain(), 5.0);
+}
+
+void tst_Equalizer::fiveBandSaveKeepsUpperBands()
+{
+    QFile::remove(SettingsStore::settingsDir() + QStringLiteral("/Shared.xml"));
+    SettingsStore store(QStringLiteral("Shared.xml"), QStringLiteral("device"));
+    {
+        Rig ten(1, &store);
+        ten.clickPreset("gameBtn");
+        ten.clickPreset("saveBtn");
+    }
+    Rig five(0, &store);
+    five.clickPreset("flatBtn");
+    five.clickPreset("saveBtn");
+    QCOMPARE(store.storedBandGain(1), 0.0);
+    QCOMPARE(store.storedBandFreq(1), 62.0);
+    QCOMPARE(store.storedBandGain(8), 8.0); // still the ten-band game value
+    QCOMPARE(store.storedBandType(9), 1);
+}
+
+void tst_Equalizer::leftDragMovesWindow()
+{
+    Rig rig(1);
+    Equalizer *eq = rig.eq.get();
+    eq->move(100, 100);
+    const QPoint start = eq->pos();
+    const QPoint grip(450, 20); // on the window's own background
+    QTest::mousePress(eq, Qt::LeftButton, Qt::NoModifier, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(30, 40)),
+        QPointF(eq->mapToGlobal(grip) + QPoint(30, 40)), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(eq, &move);
+    QCOMPARE(eq->pos(), start + QPoint(30, 40));
+    QTest::mouseRelease(eq, Qt::LeftButton, Qt::NoModifier, grip + QPoint(30, 40));
+
+    QMouseEvent after(QEvent::MouseMove, QPointF(grip), QPointF(eq->mapToGlobal(grip)),
+        Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(eq, &after);
+    QCOMPARE(eq->pos(), start + QPoint(30, 40));
+
+    rig.eq->onCloseClicked();
+    QVERIFY(rig.eq->isHidden());
+}
+
+QTEST_MAIN(tst_Equalizer)
+#include "tst_equalizer.moc"
