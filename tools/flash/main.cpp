@@ -48,6 +48,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption portOption(QStringLiteral("port"),
         QStringLiteral("Boot-loader serial port to use."), QStringLiteral("DEVICE"));
     parser.addOption(portOption);
+    const QCommandLineOption watchdogOption(QStringLiteral("watchdog"),
+        QStringLiteral("Time the whole transfer may take, in ms (default 10000)."),
+        QStringLiteral("MS"));
+    parser.addOption(watchdogOption);
     parser.addPositionalArgument(QStringLiteral("FILE.bin"), QStringLiteral("Firmware image."));
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -55,6 +59,15 @@ int main(int argc, char *argv[])
     const QString path = parser.positionalArguments().first();
 
     FirmwareDownloader downloader;
+    if (parser.isSet(watchdogOption)) {
+        bool ok = false;
+        const int ms = parser.value(watchdogOption).toInt(&ok);
+        if (!ok || ms <= 0) {
+            std::fprintf(stderr, "--watchdog takes a positive number of milliseconds\n");
+            return 2;
+        }
+        downloader.setWatchdogMs(ms);
+    }
     QString lastLine;
     int maximum = 0;
     bool progressShown = false;
