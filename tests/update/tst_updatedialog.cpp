@@ -136,17 +136,16 @@ void TestUpdateDialog::downloadLocksButtons()
     QCOMPARE(status()->maximum(), 5.0);
 
     QSignalSpy update(m_dialog, QOverload<bool>::of(&UpdateDialog::update));
-    bool lockedWhileDownloading = false;
-    bool loadingShown = false;
+    // Sampled at every block, while the download runs.
+    bool lockedWhileDownloading = true;
+    bool loadingShown = true;
     double highestProgress = 0;
-    connect(m_dialog, QOverload<bool>::of(&UpdateDialog::update), this, [&](bool finished) {
-        if (!finished) {
-            lockedWhileDownloading = buttonsDisabled();
-            loadingShown = samePicture(status()->pixmap(), QStringLiteral(":/image/loadding.png"));
-        }
+    connect(m_dialog->downloader(), &FirmwareDownloader::progressChanged, this, [&] {
+        highestProgress = qMax(highestProgress, status()->value());
+        lockedWhileDownloading = lockedWhileDownloading && buttonsDisabled();
+        loadingShown = loadingShown
+            && samePicture(status()->pixmap(), QStringLiteral(":/image/loadding.png"));
     });
-    connect(m_dialog->downloader(), &FirmwareDownloader::progressChanged, this,
-        [&] { highestProgress = qMax(highestProgress, status()->value()); });
 
     QTest::mouseClick(button("updateBtn"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(update.size(), 2, 15000);
