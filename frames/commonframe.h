@@ -40,7 +40,6 @@ public:
     };
 
 protected:
-
     void pushSnapshot(std::unique_ptr<Snapshot> snapshot);
     // Null when the stack is empty.
     std::unique_ptr<Snapshot> popSnapshot();
