@@ -232,7 +232,7 @@ void TestFirmwareDownloader::failures()
         port = loader.start();
         QVERIFY(!port.isEmpty());
     }
-    Bench bench(400, 200);
+    Bench bench(250, 150);
     bench.downloader.setPortFinder(
         [port] { return port.isEmpty() ? QStringList() : QStringList { port }; });
     bench.downloader.setBootRequest([&bench, bootSent] {
@@ -250,7 +250,7 @@ void TestFirmwareDownloader::failures()
     QVERIFY(!bench.downloader.isPortWaiting());
     QVERIFY(!loader.transferComplete());
     // Nothing else ends the attempt a second time later.
-    QTest::qWait(500);
+    QTest::qWait(300);
     QCOMPARE(bench.finished.size(), 1);
 }
 
