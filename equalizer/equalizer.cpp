@@ -110,8 +110,10 @@ void Equalizer::setupPlot()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(plot);
     plot->setGeometry(ui->curvPlot->rect());
+    // The window's picture shows through the plot; an opaque paint would
+    // leave black wherever the plot draws nothing.
     plot->setBackground(QBrush(Qt::transparent));
-    plot->setStyleSheet(QString());
+    plot->setAttribute(Qt::WA_OpaquePaintEvent, false);
 
     QCPGraph *total = plot->addGraph();
     QPen totalPen(kCurveColour, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
@@ -265,7 +267,6 @@ void Equalizer::computeBandCurve(int band)
         return;
     curve.computeBandCurve(band);
     m_curveValid[band] = true;
-    plot->graph(2)->setData(curve.grid, curve.bandCurve[band], true);
 }
 
 void Equalizer::redraw()
@@ -294,6 +295,11 @@ void Equalizer::redraw()
         values.append(band.gain);
     }
     plot->graph(1)->setData(keys, values);
+    // The selected band's own contribution, shaded under the total curve.
+    if (selectedBand >= 0 && selectedBand < count && curve.bands[selectedBand].enabled)
+        plot->graph(2)->setData(curve.grid, curve.bandCurve[selectedBand], true);
+    else
+        plot->graph(2)->data()->clear();
     plot->replot(QCustomPlot::rpQueuedReplot);
 }
 
