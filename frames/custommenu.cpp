@@ -9,8 +9,12 @@ CustomMenu::CustomMenu(QWidget *parent)
     : QFrame(parent)
     , customEdit(new QLineEdit(this))
     , upButton(new QPushButton(this))
-    , upStyle(QStringLiteral("border-image: *url();\nborder-image: url(:/image/up.png);"))
-    , downStyle(QStringLiteral("border-image: *url();\nborder-image: url(:/image/down.png);"))
+    // Qt drops what follows an unparsable declaration, so each style names
+    // its picture alone.
+    , upStyle(QStringLiteral(
+          "border-image: url(:/image/up.png);\nborder: none;\nbackground: transparent;"))
+    , downStyle(QStringLiteral(
+          "border-image: url(:/image/down.png);\nborder: none;\nbackground: transparent;"))
 {
     resize(196, 48);
     customEdit->setObjectName(QStringLiteral("customEdit"));
