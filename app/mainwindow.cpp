@@ -23,8 +23,13 @@
 #include <QTimer>
 
 namespace {
-const char OnlineStyle[] = "border-image: *url();\ncolor: white;";
-const char OfflineStyle[] = "border-image: *url();\ncolor: gray;";
+// Qt rejects a style sheet that contains "border-image: *url();" as a whole,
+// colour included, so the label styles clear the image with the plain form.
+// For the same reason the form scopes the window's background to
+// #MainWindow: the starred sheets of its children could not stop it from
+// being painted again, squeezed, into every child.
+const char OnlineStyle[] = "border-image: url();\ncolor: white;";
+const char OfflineStyle[] = "border-image: url();\ncolor: gray;";
 
 constexpr quint16 BootLoaderVendorId = 0x8888;
 constexpr quint16 BootLoaderProductId = 0xCDC0;
@@ -277,7 +282,7 @@ void MainWindow::on_minBtn_clicked()
         trayMenu = new QMenu;
         trayMenu->addAction(launchAction);
         trayMenu->addAction(quitAction);
-        trayMenu->setStyleSheet(QStringLiteral("border-image: *url();\n"));
+        trayMenu->setStyleSheet(QStringLiteral("border-image: url();\n"));
         trayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/image/logo.ico")), this);
         trayIcon->setToolTip(deviceName);
         trayIcon->setContextMenu(trayMenu);
