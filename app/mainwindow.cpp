@@ -273,6 +273,14 @@ void MainWindow::on_updateBtn_clicked()
 
 void MainWindow::on_minBtn_clicked()
 {
+    // Many Linux desktops have no notification area: hiding the window there
+    // would leave no way back to it, so it is minimised instead.
+    const bool trayAvailable
+        = m_env.trayAvailable ? m_env.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (!trayAvailable) {
+        showMinimized();
+        return;
+    }
     hide();
     if (!trayIcon) {
         launchAction = new QAction(QStringLiteral("Launch ") + deviceName, this);

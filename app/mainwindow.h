@@ -42,6 +42,8 @@ struct MainWindowEnvironment {
     bool checkDriver = true;
     // Ends the program after quit. Null: leave the event loop with the code.
     std::function<void(int code)> exitProcess;
+    // Whether the desktop shows tray icons. Null: ask the desktop.
+    std::function<bool()> trayAvailable;
     // Called once with the update dialog right after it is made.
     std::function<void(UpdateDialog *)> updateDialogCreated;
 };

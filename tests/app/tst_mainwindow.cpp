@@ -40,6 +40,7 @@ struct Rig {
         env.modelOverride = model;
         env.checkDriver = false;
         env.exitProcess = [this](int code) { exitCodes.append(code); };
+        env.trayAvailable = [this] { return trayAvailable; };
         window = std::make_unique<MainWindow>(env);
     }
     QLabel *label() const { return window->findChild<QLabel *>(QStringLiteral("devLabel")); }
@@ -53,6 +54,7 @@ struct Rig {
     SimulatedTransport transport;
     ManualDeviceNotifier *notifier; // owned by the window
     QList<int> exitCodes;
+    bool trayAvailable = true;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -69,6 +71,7 @@ private slots:
     void trayDoubleClickShows();
     void quitConfirmation();
     void trayQuitEndsWithoutAsking();
+    void minimisesWithoutTray();
     void startsOfflineWithoutDevice();
     void dragMovesWindow();
 };
@@ -258,6 +261,17 @@ void tst_MainWindow::trayQuitEndsWithoutAsking()
     QVERIFY(!rig.window->currentQuitDialog());
     QVERIFY(!rig.window->systemTrayIcon());
     QTRY_VERIFY(!menu);
+}
+
+void tst_MainWindow::minimisesWithoutTray()
+{
+    Rig rig;
+    rig.trayAvailable = false;
+    rig.window->show();
+    QMetaObject::invokeMethod(rig.window.get(), "on_minBtn_clicked");
+    QVERIFY(rig.window->isVisible());
+    QVERIFY(rig.window->isMinimized());
+    QVERIFY(!rig.window->systemTrayIcon());
 }
 
 void tst_MainWindow::startsOfflineWithoutDevice()
