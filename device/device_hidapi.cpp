@@ -1,4 +1,5 @@
 #include "device/device.h"
+#include "device/hidapitransport.h"
 
 // The default Device talks to the real adapter through hidapi. It lives in
 // veltrix_hidapi so that veltrix_device itself needs no hidapi.

@@ -1,8 +1,11 @@
-#include "device/hidtransport.h"
+#include "device/hidapitransport.h"
 
 #include <hidapi.h>
 
-HidapiTransport::~HidapiTransport() { close(); }
+HidapiTransport::~HidapiTransport()
+{
+    close();
+}
 
 QVector<HidDeviceInfo> HidapiTransport::enumerate()
 {
@@ -43,6 +46,11 @@ int HidapiTransport::readTimeout(uchar *data, size_t length, int milliseconds)
     if (!m_handle)
         return -1;
     return hid_read_timeout(m_handle, data, length, milliseconds);
+}
+
+bool HidapiTransport::isOpen() const
+{
+    return m_handle != nullptr;
 }
 
 void HidapiTransport::close()

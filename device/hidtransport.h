@@ -5,8 +5,6 @@
 
 #include <cstddef>
 
-struct hid_device_;
-
 // What an enumeration reports for one HID interface.
 struct HidDeviceInfo {
     quint16 vendorId = 0;
@@ -36,24 +34,4 @@ public:
     virtual int readTimeout(uchar *data, size_t length, int milliseconds) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
-};
-
-// The production transport: hidapi and nothing else (hidapitransport.cpp,
-// library veltrix_hidapi).
-class HidapiTransport : public HidTransport {
-public:
-    HidapiTransport() = default;
-    ~HidapiTransport() override;
-    HidapiTransport(const HidapiTransport &) = delete;
-    HidapiTransport &operator=(const HidapiTransport &) = delete;
-
-    QVector<HidDeviceInfo> enumerate() override;
-    bool open(quint16 vendorId, quint16 productId) override;
-    int write(const uchar *data, size_t length) override;
-    int readTimeout(uchar *data, size_t length, int milliseconds) override;
-    void close() override;
-    bool isOpen() const override { return m_handle != nullptr; }
-
-private:
-    hid_device_ *m_handle = nullptr;
 };
