@@ -1,11 +1,16 @@
 #include "platform/udevnotifier.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusUnixFileDescriptor>
 #include <QDebug>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <libudev.h>
+#include <unistd.h>
 
 namespace {
 // Long enough to gather the events of one plug-in, short enough that the
@@ -29,6 +34,7 @@ UdevNotifier::UdevNotifier(QObject *parent)
 
 UdevNotifier::~UdevNotifier()
 {
+    releaseSleepDelayLock();
     delete m_socketNotifier;
     if (m_monitor)
         udev_monitor_unref(m_monitor);
@@ -78,17 +84,54 @@ bool UdevNotifier::startLogind()
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return false;
-    return bus.connect(QStringLiteral("org.freedesktop.login1"),
+    if (!bus.connect(QStringLiteral("org.freedesktop.login1"),
+            QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
+            this, SLOT(onPrepareForSleep(bool))))
+        return false;
+    takeSleepDelayLock();
+    return true;
+}
+
+void UdevNotifier::takeSleepDelayLock()
+{
+    if (m_sleepLockFd >= 0)
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"),
         QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
-        QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)));
+        QStringLiteral("Inhibit"));
+    call << QStringLiteral("sleep") << QStringLiteral("Veltrix Gaming Audio")
+         << QStringLiteral("Closing the audio adapter") << QStringLiteral("delay");
+    // Asynchronous: a slow bus must not hold up start-up or wake-up.
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::systemBus().asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+        [this](QDBusPendingCallWatcher *finished) {
+            finished->deleteLater();
+            const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *finished;
+            if (reply.isError() || !reply.value().isValid() || m_sleepLockFd >= 0)
+                return; // sleep then simply does not wait for us
+            m_sleepLockFd = ::dup(reply.value().fileDescriptor());
+        });
+}
+
+void UdevNotifier::releaseSleepDelayLock()
+{
+    if (m_sleepLockFd >= 0) {
+        ::close(m_sleepLockFd);
+        m_sleepLockFd = -1;
+    }
 }
 
 void UdevNotifier::onPrepareForSleep(bool start)
 {
-    if (start)
+    if (start) {
         emit aboutToSleep();
-    else
+        // The receivers ran directly: the adapter is closed, sleep may go on.
+        releaseSleepDelayLock();
+    } else {
+        takeSleepDelayLock();
         emit resumed();
+    }
 }
 
 void UdevNotifier::readUdevEvents()

@@ -27,6 +27,10 @@ private slots:
 private:
     bool startUdev();
     bool startLogind();
+    // A delay lock makes logind wait (briefly) until the adapter has been
+    // let go before the system sleeps; it is taken again after each wake.
+    void takeSleepDelayLock();
+    void releaseSleepDelayLock();
     void readUdevEvents();
 
     udev *m_udev = nullptr;
@@ -35,4 +39,5 @@ private:
     // One plug-in produces a burst of kernel events (usb device, interfaces,
     // hidraw, tty); they are folded into one deviceNodesChanged.
     QTimer *m_nodesChangedTimer = nullptr;
+    int m_sleepLockFd = -1;
 };
