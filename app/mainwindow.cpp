@@ -319,6 +319,8 @@ void MainWindow::on_quit_clicked()
 
 void MainWindow::onDeviceNodesChanged()
 {
+    // Serial ports are announced by their own arrival event here, so no
+    // port list is walked on node changes (as Windows 7 needed).
     if (device)
         device->scanDevice();
 }
