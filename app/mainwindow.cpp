@@ -139,7 +139,6 @@ void MainWindow::discardFrames()
 void MainWindow::onConnectChanged(bool onlined)
 {
     if (!onlined) {
-        ++m_connectionCount;
         ui->devLabel->setStyleSheet(QString::fromLatin1(OfflineStyle));
         if (controlFrame) {
             controlFrame->setFrameDisabled(true);
@@ -154,18 +153,13 @@ void MainWindow::onConnectChanged(bool onlined)
     deviceName = device->name();
     ui->devLabel->setText(deviceName);
     ui->devLabel->setStyleSheet(QString::fromLatin1(OnlineStyle));
-    // This runs while the device holds its connection lock, which its model
-    // query also takes: the frames are built as soon as the report has
-    // returned. A later report makes this build stale.
-    const quint64 connection = ++m_connectionCount;
-    QMetaObject::invokeMethod(
-        this, [this, connection] { buildFrames(connection); }, Qt::QueuedConnection);
+    buildFrames();
 }
 
-void MainWindow::buildFrames(quint64 connection)
+// Runs inside the device's connection report, with its connection lock held:
+// only calls that the device allows there (model, getters, watchSetting).
+void MainWindow::buildFrames()
 {
-    if (connection != m_connectionCount || !device || !device->isOnline())
-        return;
     const QString model = currentModel();
     if (model == QLatin1String("Kn"))
         return;

@@ -92,7 +92,7 @@ private:
     void registerDeviceNotifications();
     QString currentModel() const;
     void discardFrames();
-    void buildFrames(quint64 connection);
+    void buildFrames();
     void onDeviceNodesChanged();
     void onDeviceInterfaceArrived();
     void onSerialPortArrived(const QString &portName);
@@ -121,5 +121,4 @@ private:
     bool m_updating = false;
     // Counts connection reports, so a frame build queued for an earlier
     // report is skipped.
-    quint64 m_connectionCount = 0;
 };

@@ -145,9 +145,15 @@ quint32 Device::registerValue(uint item) const
     return m_cache[item].load();
 }
 
-bool Device::enterBootMode() { return transact(Command::EnterBoot, 0, 0); }
+bool Device::enterBootMode()
+{
+    return transact(Command::EnterBoot, 0, 0);
+}
 
-bool Device::saveDefaults() { return transact(Command::StoreDefaults, 0, 0); }
+bool Device::saveDefaults()
+{
+    return transact(Command::StoreDefaults, 0, 0);
+}
 
 // --- Composition of register writes ------------------------------------------
 
@@ -185,9 +191,15 @@ void Device::queueWrite(uint item, uint value)
     m_wake.wakeAll();
 }
 
-bool Device::hasPendingWrites() const { return m_pendingCount.load(std::memory_order_acquire) > 0; }
+bool Device::hasPendingWrites() const
+{
+    return m_pendingCount.load(std::memory_order_acquire) > 0;
+}
 
-int Device::pendingWriteCount() const { return m_pendingCount.load(std::memory_order_acquire); }
+int Device::pendingWriteCount() const
+{
+    return m_pendingCount.load(std::memory_order_acquire);
+}
 
 QVector<QPair<uint, quint32>> Device::queuedWrites() const
 {
@@ -201,7 +213,10 @@ QVector<QPair<uint, quint32>> Device::queuedWrites() const
 
 // --- Settings ------------------------------------------------------------------
 
-int Device::micVolume() const { return dbFromCode(registerValue(Register::MicVolume)); }
+int Device::micVolume() const
+{
+    return dbFromCode(registerValue(Register::MicVolume));
+}
 
 void Device::setMicVolume(int dB)
 {
@@ -222,7 +237,10 @@ void Device::setMicVolumeFine(double dB, double *applied)
     modifyRegister(Register::MicVolume, 0x80FFFFFFu, volumeCodeFromTenths(r) << 24);
 }
 
-bool Device::isHeadphoneMuted() const { return (registerValue(Register::Headphone) & 0x7FFF) == 0; }
+bool Device::isHeadphoneMuted() const
+{
+    return (registerValue(Register::Headphone) & 0x7FFF) == 0;
+}
 
 void Device::setHeadphoneOn(bool on)
 {
@@ -230,7 +248,10 @@ void Device::setHeadphoneOn(bool on)
     modifyRegister(Register::Headphone, 0xC0000000u, f | (f << 15));
 }
 
-int Device::headphoneVolume() const { return dbFromCode(registerValue(Register::HeadphoneVolume)); }
+int Device::headphoneVolume() const
+{
+    return dbFromCode(registerValue(Register::HeadphoneVolume));
+}
 
 void Device::setHeadphoneVolume(int dB)
 {
@@ -238,21 +259,30 @@ void Device::setHeadphoneVolume(int dB)
     modifyRegister(Register::HeadphoneVolume, ~0x7F7Fu, code | (code << 8));
 }
 
-bool Device::isVoiceEnabled() const { return registerValue(Register::Voice) & (1u << 15); }
+bool Device::isVoiceEnabled() const
+{
+    return registerValue(Register::Voice) & (1u << 15);
+}
 
 void Device::setVoiceEnabled(bool on)
 {
     modifyRegister(Register::Voice, ~(1u << 15), on ? (1u << 15) : 0u);
 }
 
-int Device::voiceRatio() const { return int(registerValue(Register::Voice) & 0x7FFF); }
+int Device::voiceRatio() const
+{
+    return int(registerValue(Register::Voice) & 0x7FFF);
+}
 
 void Device::setVoiceRatio(int ratio)
 {
     modifyRegister(Register::Voice, ~0x7FFFu, quint32(ratio) & 0x7FFFu);
 }
 
-bool Device::isStereoEnabled() const { return registerValue(Register::Stereo) & 0x80000000u; }
+bool Device::isStereoEnabled() const
+{
+    return registerValue(Register::Stereo) & 0x80000000u;
+}
 
 void Device::setStereoEnabled(bool on)
 {
@@ -270,14 +300,20 @@ void Device::setStereoValue(int value)
     modifyRegister(Register::Stereo, ~0xFFu, (quint32(value) * 2u) & 0xFFu);
 }
 
-bool Device::isSidetoneEnabled() const { return registerValue(Register::Sidetone) & 0x80000000u; }
+bool Device::isSidetoneEnabled() const
+{
+    return registerValue(Register::Sidetone) & 0x80000000u;
+}
 
 void Device::setSidetoneEnabled(bool on)
 {
     modifyRegister(Register::Sidetone, 0x7FFFFFFFu, on ? 0x80000000u : 0u);
 }
 
-bool Device::isEchoEnabled() const { return registerValue(Register::Echo) & 0x80000000u; }
+bool Device::isEchoEnabled() const
+{
+    return registerValue(Register::Echo) & 0x80000000u;
+}
 
 void Device::setEchoEnabled(bool on)
 {
@@ -296,7 +332,10 @@ void Device::setEchoLoopRatio(int ratio)
     modifyRegister(Register::Echo, ~0x00FF0000u, (quint32(ratio) << 17) & 0x00FE0000u);
 }
 
-int Device::echoDelay() const { return 2 * int(registerValue(Register::Echo) & 0xFF); }
+int Device::echoDelay() const
+{
+    return 2 * int(registerValue(Register::Echo) & 0xFF);
+}
 
 void Device::setEchoDelay(int delay)
 {
@@ -305,9 +344,15 @@ void Device::setEchoDelay(int delay)
     modifyRegister(Register::Echo, ~0xFFu, lowBits(half, 0xFFu));
 }
 
-int Device::echoDelayLimit() const { return 2 * int((registerValue(Register::Echo) >> 8) & 0xFF); }
+int Device::echoDelayLimit() const
+{
+    return 2 * int((registerValue(Register::Echo) >> 8) & 0xFF);
+}
 
-int Device::echoLevel() const { return int(registerValue(Register::EchoLevel) & 0xFF); }
+int Device::echoLevel() const
+{
+    return int(registerValue(Register::EchoLevel) & 0xFF);
+}
 
 void Device::setEchoLevel(int level)
 {
@@ -361,7 +406,8 @@ double Device::eqGain(int bank, int band) const
 
 void Device::setEqGain(int bank, int band, double dB)
 {
-    modifyRegister(gainQRegister(bank, band), 0xFFFFu, lowBits(truncToInt(dB * 10.0), 0xFFFFu) << 16);
+    modifyRegister(
+        gainQRegister(bank, band), 0xFFFFu, lowBits(truncToInt(dB * 10.0), 0xFFFFu) << 16);
 }
 
 double Device::eqFreq(int bank, int band) const
@@ -573,7 +619,8 @@ void Device::scanDevice()
 
     QMutexLocker connection(&m_connectionLock);
     if (found) {
-        m_model = match.productId == DeviceId::ProductKn ? QStringLiteral("Kn") : QStringLiteral("K8");
+        m_model
+            = match.productId == DeviceId::ProductKn ? QStringLiteral("Kn") : QStringLiteral("K8");
         m_info = match;
     }
     requestSyncStop();
@@ -624,26 +671,45 @@ void Device::onSyncTimeout()
     m_syncThread->start();
 }
 
-bool Device::isOnline() const { return m_online.load(); }
+bool Device::isOnline() const
+{
+    return m_online.load();
+}
 
+// Only scanDevice() on the GUI thread writes the model and the info (under the
+// connection lock, for the sync thread's re-open), so GUI-thread readers need
+// no lock; connectChanged receivers call these while the lock is still held.
 QString Device::model() const
 {
-    QMutexLocker connection(&m_connectionLock);
     return m_model;
 }
 
-QString Device::name() const { return QString::fromLatin1(DeviceName); }
+QString Device::name() const
+{
+    return QString::fromLatin1(DeviceName);
+}
 
 HidDeviceInfo Device::info() const
 {
-    QMutexLocker connection(&m_connectionLock);
     return m_info;
 }
 
-void Device::setSyncStartDelay(int milliseconds) { m_syncStartDelay = qMax(0, milliseconds); }
+void Device::setSyncStartDelay(int milliseconds)
+{
+    m_syncStartDelay = qMax(0, milliseconds);
+}
 
-int Device::syncStartDelay() const { return m_syncStartDelay; }
+int Device::syncStartDelay() const
+{
+    return m_syncStartDelay;
+}
 
-QThread *Device::syncThread() const { return m_syncThread; }
+QThread *Device::syncThread() const
+{
+    return m_syncThread;
+}
 
-bool Device::isSynchronising() const { return m_syncActive.load(); }
+bool Device::isSynchronising() const
+{
+    return m_syncActive.load();
+}

@@ -148,6 +148,8 @@ public:
     void closeDevice();
     bool isOnline() const;
     // "Kn" or "K8" for the device found last; empty before the first find.
+    // model() and info() are for the GUI thread, and safe inside a
+    // connectChanged receiver.
     QString model() const;
     QString name() const;
     HidDeviceInfo info() const;
