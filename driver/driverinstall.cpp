@@ -284,16 +284,6 @@ bool isDriverServicePresent(const DriverEnvironment &env)
     return false;
 }
 
-QStringList missingDriverParts(const DriverEnvironment &env)
-{
-    QStringList missing;
-    if (!isDriverInfInstalled(env))
-        missing << DriverNames::kernelModule();
-    if (!isDriverServicePresent(env))
-        missing << DriverNames::ruleFileName();
-    return missing;
-}
-
 bool infMatches(const QString &infFile, const QString &provider, const QString &displayName)
 {
     InfSections sections;

@@ -35,10 +35,6 @@ inline QString displayName()
 {
     return QStringLiteral("Virtual COM Driver");
 }
-inline QString serviceName()
-{
-    return QStringLiteral("usbser");
-}
 inline QString kernelModule()
 {
     return QStringLiteral("cdc_acm");
@@ -66,10 +62,6 @@ bool isDriverInfInstalled(const DriverEnvironment &env = systemDriverEnvironment
 // The program's udev rule is installed (/etc, /run, /usr/local/lib, /usr/lib
 // or /lib udev rules folders).
 bool isDriverServicePresent(const DriverEnvironment &env = systemDriverEnvironment());
-
-// What a failed check is missing, for logs and tests: "cdc_acm",
-// "70-veltrix-gaming-audio.rules"; empty when nothing is.
-QStringList missingDriverParts(const DriverEnvironment &env = systemDriverEnvironment());
 
 // INF text matching, kept for driver packages that ship an INF file (and for
 // any port to a system that uses them): the provider must be the expected

@@ -1,9 +1,9 @@
 #include "update/firmwaredownloader.h"
 
 #include "update/firmwareimage.h"
+#include "update/precisewait.h"
 
 #include <QDebug>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -72,8 +72,9 @@ bool FirmwareDownloader::isTransferring() const
     return m_port->isOpen();
 }
 
-void FirmwareDownloader::log(const QString &line)
+void FirmwareDownloader::report(const QString &line)
 {
+    qDebug().noquote() << line;
     emit logLine(line);
 }
 
@@ -83,48 +84,45 @@ FirmwareDownloader::LoadResult FirmwareDownloader::loadImageFile(const QString &
     if (!file.open(QIODevice::ReadOnly))
         return NotOpened;
     qDebug().noquote() << "[程序文件]  " << path;
-    log(QStringLiteral("[程序文件]  ") + path);
+    emit logLine(QStringLiteral("[程序文件]  ") + path);
     const QByteArray data = file.readAll();
     file.close();
     m_filePath = path;
 
     const QByteArray opened = FirmwareImage::unshellImage(data);
     if (!opened.isEmpty()) {
-        log(QStringLiteral("[程序文件]  bin文件为加壳文件"));
+        emit logLine(QStringLiteral("[程序文件]  bin文件为加壳文件"));
         m_image = opened;
     } else if (FirmwareImage::hasShellTrailer(data)) {
         // A shelled file that opens to nothing: sending the file itself would
         // flash cipher text, so nothing is loaded.
-        const QString line = QStringLiteral("[错误信息]  加壳文件中没有程序数据,未加载");
-        qDebug().noquote() << line;
-        log(line);
+        report(QStringLiteral("[错误信息]  加壳文件中没有程序数据,未加载"));
         m_image.clear();
         m_packetCount = 0;
         emit progressRangeChanged(0);
         return Refused;
     } else {
-        log(QStringLiteral("[程序文件]  bin文件为原始文件"));
+        emit logLine(QStringLiteral("[程序文件]  bin文件为原始文件"));
         m_image = data;
     }
 
     m_packetCount = FirmwareImage::packetCount(m_image.size());
     qDebug().noquote() << "[程序文件]  bin文件大小为 :" << m_image.size() << "    总包数为 ： "
                        << m_packetCount;
-    log(QStringLiteral("[程序文件]  bin文件大小为 :%1    总包数为 ： %2")
-            .arg(m_image.size())
-            .arg(m_packetCount));
+    emit logLine(QStringLiteral("[程序文件]  bin文件大小为 :%1    总包数为 ： %2")
+                     .arg(m_image.size())
+                     .arg(m_packetCount));
     emit progressRangeChanged(m_packetCount);
 
     const QString chip = FirmwareImage::chipType(m_image);
     qDebug().noquote() << "[程序文件]  芯片类型 :" << chip;
-    log(QStringLiteral("[程序文件]  芯片类型 :") + chip);
+    emit logLine(QStringLiteral("[程序文件]  芯片类型 :") + chip);
     return Loaded;
 }
 
 void FirmwareDownloader::fail(const QString &line)
 {
-    qDebug().noquote() << line;
-    log(line);
+    report(line);
     emit stateRequested(Failed);
     emit finished(false);
 }
@@ -151,24 +149,18 @@ void FirmwareDownloader::startBurning()
         fail(kNoImage);
         return;
     }
-    const QString start = QStringLiteral("[信息]  开始烧录");
-    qDebug().noquote() << start;
-    log(start);
+    report(QStringLiteral("[信息]  开始烧录"));
 
     const QString port = findBootPort();
     if (!port.isEmpty()) {
+        // With no wait running, onSerialPortFound starts the clock.
         stopPortWait();
-        m_elapsedClock.restart();
-        m_clockStarted = true;
         onSerialPortFound(port);
         return;
     }
     if (m_bootRequest && m_bootRequest()) {
-        const QString line = QStringLiteral("[信息]  切换串口中......");
-        qDebug().noquote() << line;
-        log(line);
+        report(QStringLiteral("[信息]  切换串口中......"));
         m_elapsedClock.restart();
-        m_clockStarted = true;
         // A repeated start replaces the wait rather than leaving an orphan timer.
         stopPortWait();
         m_portWaitTimerId = startTimer(m_portWaitMs, Qt::CoarseTimer);
@@ -207,9 +199,9 @@ void FirmwareDownloader::onSerialPortFound(const QString &portName)
         fail(kNoImage);
         return;
     }
-    if (!m_clockStarted)
+    // The time shown counts from the hand-off when there was one.
+    if (m_portWaitTimerId == 0)
         m_elapsedClock.restart();
-    m_clockStarted = false;
 
     emit stateRequested(Downloading);
     m_port->setPortName(portName);
@@ -223,10 +215,8 @@ void FirmwareDownloader::onSerialPortFound(const QString &portName)
         return;
     }
     ++m_session;
-    const QString line
-        = QStringLiteral("[信息]  识别到串口,时间为  ") + elapsedSeconds() + QStringLiteral("  s");
-    qDebug().noquote() << line;
-    log(line);
+    report(
+        QStringLiteral("[信息]  识别到串口,时间为  ") + elapsedSeconds() + QStringLiteral("  s"));
 
     m_rxBuffer.clear();
     m_port->write(QByteArray(1, 'k'));
@@ -239,16 +229,7 @@ void FirmwareDownloader::onSerialPortFound(const QString &portName)
 
 qint64 FirmwareDownloader::waitMs(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    const qint64 limit = qint64(ms) * 1000000;
-    while (clock.nsecsElapsed() < limit) {
-        const qint64 left = (limit - clock.nsecsElapsed() + 999999) / 1000000;
-        QEventLoop loop;
-        QTimer::singleShot(int(qMax<qint64>(left, 1)), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return clock.elapsed();
+    return processEventsFor(qint64(ms) * 1000000) / 1000000;
 }
 
 bool FirmwareDownloader::send(const QByteArray &bytes)
@@ -330,10 +311,7 @@ bool FirmwareDownloader::runStep()
             if (!send(makeDataBlock(m_image, m_blocksSent)))
                 return false;
             ++m_blocksSent;
-            const QString line
-                = QStringLiteral("[信息]  当前发送： 第 %1 包......").arg(m_blocksSent);
-            qDebug().noquote() << line;
-            log(line);
+            report(QStringLiteral("[信息]  当前发送： 第 %1 包......").arg(m_blocksSent));
         } else {
             if (!send(makeEndOfTransfer()))
                 return false;
@@ -356,8 +334,8 @@ void FirmwareDownloader::succeed()
     const QString seconds = elapsedSeconds();
     qDebug().noquote() << "[信息]  升级总共用时 ：   " << seconds << " s";
     qDebug().noquote() << "[信息]  升级成功!!!!!!! ";
-    log(QStringLiteral("[信息]  升级总共用时 ：   ") + seconds + QStringLiteral(" s"));
-    log(QStringLiteral("[信息]  升级成功!!!!!!! "));
+    emit logLine(QStringLiteral("[信息]  升级总共用时 ：   ") + seconds + QStringLiteral(" s"));
+    emit logLine(QStringLiteral("[信息]  升级成功!!!!!!! "));
     m_rxBuffer.clear();
     m_port->clear();
     m_port->close();
@@ -370,7 +348,8 @@ void FirmwareDownloader::succeed()
 
 void FirmwareDownloader::onBootTimeout()
 {
-    log(QStringLiteral("[错误信息]  升级失败,串口数据中断"));
+    // The one line that goes to the log view only.
+    emit logLine(QStringLiteral("[错误信息]  升级失败,串口数据中断"));
     if (m_port->isOpen()) {
         m_port->clear();
         m_port->close();
@@ -382,13 +361,11 @@ void FirmwareDownloader::onBootTimeout()
 
 void FirmwareDownloader::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() != m_portWaitTimerId || m_portWaitTimerId == 0) {
+    if (event->timerId() != m_portWaitTimerId) {
         QObject::timerEvent(event);
         return;
     }
     stopPortWait();
-    if (m_port->isOpen())
-        return;
     fail(QStringLiteral("[错误信息]  升级失败,未找到可用串口"));
 }
 

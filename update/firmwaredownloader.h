@@ -75,8 +75,8 @@ public:
 
 signals:
     void stateRequested(int state);
-    // One line for the log view; lines meant for the debug stream are
-    // written there directly.
+    // One line for the log view; the engine writes those meant for the
+    // debug stream there itself.
     void logLine(const QString &line);
     void progressRangeChanged(int maximum);
     void progressChanged(int value);
@@ -96,7 +96,8 @@ private:
     bool send(const QByteArray &bytes);
     void succeed();
     void fail(const QString &line);
-    void log(const QString &line);
+    // A log line for both the debug stream and the log view.
+    void report(const QString &line);
     void stopPortWait();
     QString elapsedSeconds() const;
 
@@ -112,7 +113,6 @@ private:
     QTimer *m_watchdog = nullptr;
     QByteArray m_rxBuffer;
     QElapsedTimer m_elapsedClock;
-    bool m_clockStarted = false;
     int m_portWaitTimerId = 0;
     int m_step = IdleStep;
     int m_blocksSent = 0;

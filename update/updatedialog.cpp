@@ -126,7 +126,6 @@ void UpdateDialog::setUpdateState(int state)
     case Success:
         emit update(true);
         setWaitCursor(false);
-        ui->statusView->setValue(0);
         ui->statusView->setPixmap(m_successPixmap);
         break;
     case Failed:

@@ -44,7 +44,6 @@ public:
     // The open button's work after the file dialog: remembers the path and
     // loads the image.
     void loadFile(const QString &path);
-    QString chosenFilePath() const { return filePath; }
 
     // The engine, exposed so callers (the demo, tests) can inject port
     // discovery and timeouts.

@@ -140,7 +140,6 @@ void tst_DriverInstall::serialDriver()
     env.root = root.path();
     env.kernelRelease = QStringLiteral("6.1.0-test");
     QCOMPARE(isDriverInfInstalled(env), present);
-    QCOMPARE(missingDriverParts(env).contains(QStringLiteral("cdc_acm")), !present);
 }
 
 void tst_DriverInstall::ruleInstalled_data()
