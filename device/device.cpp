@@ -11,8 +11,6 @@
 
 namespace {
 
-const char *const DeviceName = "Veltrix Gaming Audio";
-
 // trunc(v) as an integer without undefined behaviour: NaN becomes 0 and the
 // result is limited to +-2^53 (every double beyond that is already integral,
 // and the register fields keep only the low bits anyway).
@@ -77,11 +75,7 @@ Device::~Device()
     delete syncTimer;
     syncTimer = nullptr;
     // The thread ends between two steps; no lock of ours is held while waiting.
-    m_syncStop.store(true, std::memory_order_release);
-    {
-        QMutexLocker queue(&m_writeQueueLock);
-        m_wake.wakeAll();
-    }
+    requestSyncStop();
     m_syncThread->wait();
     delete m_syncThread;
     {
@@ -89,9 +83,7 @@ Device::~Device()
         pendingWrites.clear();
         m_pendingCount.store(0);
     }
-    QMutexLocker reg(&m_registerLock);
-    if (m_transport && m_transport->isOpen())
-        m_transport->close();
+    closeHandle();
 }
 
 // --- Register protocol -------------------------------------------------------
@@ -166,6 +158,13 @@ quint32 Device::composeBaseLocked(uint item) const
     return registerValue(item);
 }
 
+void Device::appendWriteLocked(uint item, quint32 value)
+{
+    pendingWrites.append({ item, value });
+    m_pendingCount.store(pendingWrites.size(), std::memory_order_release);
+    m_wake.wakeAll();
+}
+
 void Device::modifyRegister(uint item, quint32 keepMask, quint32 bits)
 {
     if (item >= Register::Count)
@@ -175,10 +174,7 @@ void Device::modifyRegister(uint item, quint32 keepMask, quint32 bits)
     // word, and the sync thread (which updates the cache before it removes a
     // sent request) can never make a base value stale.
     QMutexLocker queue(&m_writeQueueLock);
-    const quint32 value = (composeBaseLocked(item) & keepMask) | (bits & ~keepMask);
-    pendingWrites.append({ item, value });
-    m_pendingCount.store(pendingWrites.size(), std::memory_order_release);
-    m_wake.wakeAll();
+    appendWriteLocked(item, (composeBaseLocked(item) & keepMask) | (bits & ~keepMask));
 }
 
 void Device::queueWrite(uint item, uint value)
@@ -186,9 +182,7 @@ void Device::queueWrite(uint item, uint value)
     if (item >= Register::Count)
         return;
     QMutexLocker queue(&m_writeQueueLock);
-    pendingWrites.append({ item, value });
-    m_pendingCount.store(pendingWrites.size(), std::memory_order_release);
-    m_wake.wakeAll();
+    appendWriteLocked(item, value);
 }
 
 bool Device::hasPendingWrites() const
@@ -339,9 +333,9 @@ int Device::echoDelay() const
 
 void Device::setEchoDelay(int delay)
 {
-    // Arithmetic shift of a negative delay, spelled without relying on >>.
-    const qint64 half = delay >= 0 ? delay / 2 : -((qint64(-qint64(delay)) + 1) / 2);
-    modifyRegister(Register::Echo, ~0xFFu, lowBits(half, 0xFFu));
+    // >> on a negative int shifts arithmetically with every compiler we build
+    // with (and by definition since C++20), as the field wants.
+    modifyRegister(Register::Echo, ~0xFFu, quint32(delay >> 1) & 0xFFu);
 }
 
 int Device::echoDelayLimit() const
@@ -492,25 +486,28 @@ uint Device::watchSetting(uint kind, uint band)
         QMutexLocker reg(&m_registerLock);
         m_cache[item].store(m_cache[item].load() ? 0u : 1u);
     }
+    // The negation alone is no promise of a report: two kinds on one register
+    // negate it back, and the device may hold the negated value. The mark
+    // makes the next complete poll report the register whatever it reads.
+    m_reportNextPoll[item] = true;
     if (!watchList.contains(item))
         watchList.append(item);
     return item;
 }
 
-void Device::closeHandleLocked()
+void Device::closeHandle()
 {
     QMutexLocker reg(&m_registerLock);
     if (m_transport->isOpen())
         m_transport->close();
 }
 
-void Device::reopenLocked()
+bool Device::openHandle(quint16 vendorId, quint16 productId)
 {
     QMutexLocker reg(&m_registerLock);
     if (m_transport->isOpen())
         m_transport->close();
-    if (m_transport->open(m_info.vendorId, m_info.productId))
-        m_linkFault = false;
+    return m_transport->open(vendorId, productId);
 }
 
 void Device::requestSyncStop()
@@ -535,7 +532,7 @@ void Device::syncOnce()
     // The stop mark concerns the sync thread only (a test may run a step
     // itself); a thread marked to end runs no further step.
     const bool onSyncThread = QThread::currentThread() == m_syncThread;
-    if ((onSyncThread && syncStopRequested()) || !m_online.load())
+    if ((onSyncThread && syncStopRequested()) || !online.load())
         return;
 
     // Writes first. The write-queue lock is not held across a transaction, so
@@ -550,7 +547,7 @@ void Device::syncOnce()
             request = pendingWrites.first();
         }
         if (!transact(Command::Write, request.item, request.value)) {
-            m_linkFault = true;
+            linkFault = true;
             break;
         }
         QMutexLocker queue(&m_writeQueueLock);
@@ -572,21 +569,23 @@ void Device::syncOnce()
                 break;
             }
             if (!transact(Command::Read, item, 0)) {
-                m_linkFault = true;
+                linkFault = true;
                 complete = false;
                 break;
             }
         }
         if (complete) {
             for (int i = 0; i < watchList.size(); ++i) {
-                if (before[i] != registerValue(watchList[i]))
-                    emit settingChanged(watchList[i]);
+                const uint item = watchList[i];
+                if (before[i] != registerValue(item) || m_reportNextPoll[item])
+                    emit settingChanged(item);
+                m_reportNextPoll[item] = false;
             }
         }
     }
 
-    if (m_linkFault)
-        reopenLocked();
+    if (linkFault && openHandle(m_info.vendorId, m_info.productId))
+        linkFault = false;
 }
 
 void Device::idlePause(int milliseconds)
@@ -596,7 +595,7 @@ void Device::idlePause(int milliseconds)
         return;
     // Pending writes go out at once, unless the link is down: then retrying
     // without a pause would only spin until the next discovery.
-    if (!pendingWrites.isEmpty() && !m_linkFault.load())
+    if (!pendingWrites.isEmpty() && !linkFault.load())
         return;
     m_wake.wait(&m_writeQueueLock, ulong(milliseconds));
 }
@@ -624,19 +623,13 @@ void Device::scanDevice()
         m_info = match;
     }
     requestSyncStop();
-    closeHandleLocked();
-    m_linkFault = false;
-    if (found) {
-        bool opened;
-        {
-            QMutexLocker reg(&m_registerLock);
-            opened = m_transport->open(match.vendorId, match.productId);
-        }
-        if (opened && match.productId != DeviceId::ProductKn)
-            syncTimer->start(m_syncStartDelay);
-    }
-    if (m_online.load() != found) {
-        m_online.store(found);
+    closeHandle();
+    linkFault = false;
+    if (found && openHandle(match.vendorId, match.productId)
+        && match.productId != DeviceId::ProductKn)
+        syncTimer->start(m_syncStartDelay);
+    if (online.load() != found) {
+        online.store(found);
         emit connectChanged(found);
     }
 }
@@ -644,12 +637,12 @@ void Device::scanDevice()
 void Device::closeDevice()
 {
     QMutexLocker connection(&m_connectionLock);
-    if (!m_online.load())
+    if (!online.load())
         return;
     requestSyncStop();
-    closeHandleLocked();
+    closeHandle();
     emit connectChanged(false);
-    m_online.store(false);
+    online.store(false);
 }
 
 void Device::onSyncTimeout()
@@ -658,14 +651,9 @@ void Device::onSyncTimeout()
     // without another step, so waiting here (no lock held) is short.
     waitForSyncThreadEnd();
     QMutexLocker connection(&m_connectionLock);
-    if (!m_online.load() || m_syncActive.load())
+    if (!online.load() || m_syncActive.load())
         return;
-    {
-        QMutexLocker reg(&m_registerLock);
-        if (m_transport->isOpen())
-            m_transport->close();
-        m_transport->open(m_info.vendorId, m_info.productId);
-    }
+    openHandle(m_info.vendorId, m_info.productId); // a failure shows as a link fault
     m_syncStop.store(false, std::memory_order_release);
     m_syncActive.store(true, std::memory_order_release);
     m_syncThread->start();
@@ -673,7 +661,7 @@ void Device::onSyncTimeout()
 
 bool Device::isOnline() const
 {
-    return m_online.load();
+    return online.load();
 }
 
 // Only scanDevice() on the GUI thread writes the model and the info (under the
@@ -686,7 +674,7 @@ QString Device::model() const
 
 QString Device::name() const
 {
-    return QString::fromLatin1(DeviceName);
+    return QStringLiteral("Veltrix Gaming Audio");
 }
 
 HidDeviceInfo Device::info() const

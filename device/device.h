@@ -120,15 +120,12 @@ public:
     // Two writes: the gain/Q register, then the frequency register.
     void setEqBand(int bank, int band, const EqBandValues &values);
 
-    // Register of a setting kind (see SettingKind); no side effects.
-    // InvalidItem for an equalizer kind with a band outside its bank.
-    static uint registerOfKind(uint kind, uint band);
-
     // --- Session ----------------------------------------------------------------
-    // Maps the kind to its register, negates the cache entry (so the next
-    // complete poll reports it once), adds it to the watch list and returns
-    // it. An equalizer kind with a band outside its bank watches nothing and
-    // returns InvalidItem.
+    // Maps the kind to its register, negates the cache entry, adds it to the
+    // watch list and returns it; the next complete poll reports it once
+    // (its first refresh), even when several kinds share the register. An
+    // equalizer kind with a band outside its bank watches nothing and returns
+    // InvalidItem.
     uint watchSetting(uint kind, uint band);
     // Appends a register write for the sync thread; wakes it at once.
     // Ignored for item > 255 (it could never be sent and would block the queue).
@@ -177,31 +174,42 @@ private:
         quint32 value;
     };
 
+    // Register of a setting kind (see SettingKind); InvalidItem for an
+    // equalizer kind with a band outside its bank.
+    static uint registerOfKind(uint kind, uint band);
+
     // Newest queued value of item, else its cache entry (write-queue lock
-    // held by the caller; takes the register lock).
+    // held by the caller).
     quint32 composeBaseLocked(uint item) const;
+    // Appends one request and wakes the sync thread (write-queue lock held).
+    void appendWriteLocked(uint item, quint32 value);
     // Reads the base value of item, applies (base & keepMask) | bits and
     // queues the result, atomically with respect to other setters.
     void modifyRegister(uint item, quint32 keepMask, quint32 bits);
-    // Stop marking (no waiting) and the wait used by onSyncTimeout/destructor.
+    // Stop marking (no waiting) and the wait used by onSyncTimeout().
     void requestSyncStop();
     void waitForSyncThreadEnd();
     // Sync-thread side: pause up to ms unless writes are pending or a stop
     // is requested.
     void idlePause(int milliseconds);
     bool syncStopRequested() const { return m_syncStop.load(std::memory_order_acquire); }
-    void reopenLocked(); // connection lock held
-    void closeHandleLocked(); // connection lock held
+    // The device handle. Callers hold the connection lock (or are the
+    // destructor, with the sync thread ended); both take the register lock.
+    // openHandle() closes an open handle first.
+    bool openHandle(quint16 vendorId, quint16 productId);
+    void closeHandle();
 
     HidTransport *m_transport;
     std::unique_ptr<HidTransport> m_ownedTransport;
 
-    // Guarded by m_connectionLock.
+    // Written under m_connectionLock (lock 1). m_model and m_info are written
+    // by scanDevice() on the GUI thread only, so the GUI thread reads them
+    // without the lock; the sync thread reads m_info under it to re-open.
     mutable QMutex m_connectionLock;
     QString m_model;
     HidDeviceInfo m_info;
-    std::atomic<bool> m_linkFault { false }; // also read by idlePause()
-    std::atomic<bool> m_online { false };
+    std::atomic<bool> linkFault { false }; // also read by idlePause()
+    std::atomic<bool> online { false }; // also read by isOnline() from any thread
 
     // Guarded by m_writeQueueLock (lock 2). m_pendingCount mirrors the queue
     // length so hasPendingWrites() needs no lock: the poll asks it while it
@@ -211,9 +219,11 @@ private:
     QList<WriteRequest> pendingWrites;
     std::atomic<int> m_pendingCount { 0 };
 
-    // Guarded by m_watchLock (lock 3).
+    // Guarded by m_watchLock (lock 3). m_reportNextPoll marks the registers
+    // watched since the last complete poll.
     mutable QMutex m_watchLock;
     QVector<uint> watchList;
+    std::array<bool, Register::Count> m_reportNextPoll {};
 
     // Lock 4 serialises every transaction (all calls into m_transport) and
     // every change of the cache. Cache entries are atomic words, so a getter

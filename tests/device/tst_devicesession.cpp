@@ -172,6 +172,17 @@ private slots:
         QCOMPARE(connected.count(), 1);
     }
 
+    void timerAfterCloseStartsNothing()
+    {
+        DeviceFixture f(30);
+        f.device.scanDevice();
+        f.device.closeDevice();
+        QTest::qWait(150);
+        QVERIFY(!f.device.isSynchronising());
+        QVERIFY(!f.device.syncThread()->isRunning());
+        QVERIFY(!f.transport.isOpen());
+    }
+
     void connectChangedReceiverMayWatchAndRead()
     {
         DeviceFixture f(10);
@@ -242,23 +253,67 @@ private slots:
         QVector<uint> watched;
         for (uint band = 0; band < 10; ++band)
             watched.append(f.device.watchSetting(SettingKind::Eq10Gain, band));
+        // Runs on the sync thread, which is also where the spy records.
+        int reportsBeforeWrite = -1;
+        f.sim.setWriteObserver([&](uint, quint32) {
+            if (reportsBeforeWrite < 0)
+                reportsBeforeWrite = changed.count();
+        });
         f.device.scanDevice();
         QTRY_VERIFY(countRequests(f.sim, 0x21) >= 1); // first poll under way
         f.device.setEchoLevel(9);
         QTRY_COMPARE(f.sim.registerValue(87) & 0xFF, 9u);
-        // The write ended the first poll after k reads; none of its values was
-        // reported then, and the next complete poll reports only the registers
-        // that poll had not reached (the others are already in the cache).
         const auto log = f.sim.requests();
         int k = 0;
         while (log[k].command == 0x21)
             ++k;
         QVERIFY2(k < 10, "the write waited for the whole poll");
         QCOMPARE(log[k].command, 0x31u);
-        QTRY_COMPARE(changed.count(), 10 - k);
-        QCOMPARE(reportedItems(changed), watched.mid(k));
+        QCOMPARE(reportsBeforeWrite, 0); // the interrupted poll reported nothing
+        // The first complete poll still gives every watched register its
+        // first report, also those the interrupted poll had already read.
+        QTRY_COMPARE(changed.count(), 10);
+        QCOMPARE(reportedItems(changed), watched);
         QTest::qWait(100);
-        QCOMPARE(changed.count(), 10 - k);
+        QCOMPARE(changed.count(), 10);
+    }
+
+    // Negating the cache can cancel out; a newly watched register is
+    // reported by the next complete poll all the same, and only once.
+    void watchedRegisterIsReportedOnce_data()
+    {
+        QTest::addColumn<QVector<uint>>("kinds");
+        QTest::addColumn<uint>("cached");
+        QTest::addColumn<uint>("onDevice");
+        QTest::newRow("two kinds, zero")
+            << QVector<uint> { SettingKind::VoiceEnable, SettingKind::VoiceRatio } << 0u << 0u;
+        QTest::newRow("three kinds, negated back") << QVector<uint> { SettingKind::EchoEnable,
+            SettingKind::EchoLoopRatio, SettingKind::EchoDelay }
+                                                   << 0x80000000u << 0u;
+        QTest::newRow("device holds the negation")
+            << QVector<uint> { SettingKind::Sidetone } << 0u << 1u;
+        QTest::newRow("device equals cache")
+            << QVector<uint> { SettingKind::Sidetone } << 0x80000000u << 0x80000000u;
+    }
+
+    void watchedRegisterIsReportedOnce()
+    {
+        QFETCH(QVector<uint>, kinds);
+        QFETCH(uint, cached);
+        QFETCH(uint, onDevice);
+        DeviceFixture f;
+        f.connect();
+        const uint item = f.device.watchSetting(kinds.first(), 0);
+        f.preset(item, cached);
+        f.device.syncOnce(); // reports the first watch
+        f.sim.setRegisterValue(item, onDevice);
+        QSignalSpy changed(&f.device, &Device::settingChanged);
+        for (uint kind : kinds)
+            f.device.watchSetting(kind, 0);
+        f.device.syncOnce();
+        QCOMPARE(reportedItems(changed), QVector<uint> { item });
+        f.device.syncOnce();
+        QCOMPARE(changed.count(), 1);
     }
 
     // The 20 ms pause between polls ends as soon as a write is queued.
@@ -451,8 +506,8 @@ private slots:
     {
         DeviceFixture f(0);
         QSignalSpy changed(&f.device, &Device::settingChanged);
-        for (uint kind : { SettingKind::MicVolume, SettingKind::HeadphoneVolume, SettingKind::EchoLevel,
-                 SettingKind::StereoValue, SettingKind::VoiceRatio })
+        for (uint kind : { SettingKind::MicVolume, SettingKind::HeadphoneVolume,
+                 SettingKind::EchoLevel, SettingKind::StereoValue, SettingKind::VoiceRatio })
             f.device.watchSetting(kind, 0);
         f.device.scanDevice();
         QTRY_COMPARE(changed.count(), 5); // the first complete poll
