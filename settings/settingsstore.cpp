@@ -48,24 +48,24 @@ bool SettingsStore::write(const QString &fileName)
     return document.write(fileName);
 }
 
-QString SettingsStore::text(const QString &path)
+QString SettingsStore::text(const QString &path) const
 {
     QString value;
     document.get(path, id, &value);
     return value;
 }
 
-bool SettingsStore::readBool(const QString &path)
+bool SettingsStore::readBool(const QString &path) const
 {
     return readInt(path) != 0;
 }
 
-int SettingsStore::readInt(const QString &path)
+int SettingsStore::readInt(const QString &path) const
 {
     return text(path).trimmed().toInt(); // 0 when missing or not a number
 }
 
-double SettingsStore::readDouble(const QString &path)
+double SettingsStore::readDouble(const QString &path) const
 {
     bool ok = false;
     const double value = text(path).trimmed().toDouble(&ok);
@@ -91,43 +91,43 @@ void SettingsStore::writeDouble(const QString &path, double value)
 }
 
 // clang-format off
-bool SettingsStore::storedMicMute() { return readBool(QStringLiteral("setting/micphone/mute")); }
+bool SettingsStore::storedMicMute() const { return readBool(QStringLiteral("setting/micphone/mute")); }
 void SettingsStore::storeMicMute(bool on) { writeBool(QStringLiteral("setting/micphone/mute"), on); }
-double SettingsStore::storedMicVolume() { return readDouble(QStringLiteral("setting/micphone/volume")); }
+double SettingsStore::storedMicVolume() const { return readDouble(QStringLiteral("setting/micphone/volume")); }
 void SettingsStore::storeMicVolume(double value) { writeDouble(QStringLiteral("setting/micphone/volume"), value); }
-bool SettingsStore::storedSidetone() { return readBool(QStringLiteral("setting/micphone/sidetone")); }
+bool SettingsStore::storedSidetone() const { return readBool(QStringLiteral("setting/micphone/sidetone")); }
 void SettingsStore::storeSidetone(bool on) { writeBool(QStringLiteral("setting/micphone/sidetone"), on); }
-bool SettingsStore::storedHeadphoneMute() { return readBool(QStringLiteral("setting/headphone/mute")); }
+bool SettingsStore::storedHeadphoneMute() const { return readBool(QStringLiteral("setting/headphone/mute")); }
 void SettingsStore::storeHeadphoneMute(bool on) { writeBool(QStringLiteral("setting/headphone/mute"), on); }
-double SettingsStore::storedHeadphoneVolume() { return readDouble(QStringLiteral("setting/headphone/volume")); }
+double SettingsStore::storedHeadphoneVolume() const { return readDouble(QStringLiteral("setting/headphone/volume")); }
 void SettingsStore::storeHeadphoneVolume(double value) { writeDouble(QStringLiteral("setting/headphone/volume"), value); }
-bool SettingsStore::storedHeadphoneDim() { return readBool(QStringLiteral("setting/headphone/dim")); }
+bool SettingsStore::storedHeadphoneDim() const { return readBool(QStringLiteral("setting/headphone/dim")); }
 void SettingsStore::storeHeadphoneDim(bool on) { writeBool(QStringLiteral("setting/headphone/dim"), on); }
-bool SettingsStore::storedVoiceEnable() { return readBool(QStringLiteral("setting/voice/enable")); }
+bool SettingsStore::storedVoiceEnable() const { return readBool(QStringLiteral("setting/voice/enable")); }
 void SettingsStore::storeVoiceEnable(bool on) { writeBool(QStringLiteral("setting/voice/enable"), on); }
-int SettingsStore::storedVoiceRatio() { return readInt(QStringLiteral("setting/voice/ratio")); }
+int SettingsStore::storedVoiceRatio() const { return readInt(QStringLiteral("setting/voice/ratio")); }
 void SettingsStore::storeVoiceRatio(int value) { writeInt(QStringLiteral("setting/voice/ratio"), value); }
-bool SettingsStore::storedStereoEnable() { return readBool(QStringLiteral("setting/stereo/enable")); }
+bool SettingsStore::storedStereoEnable() const { return readBool(QStringLiteral("setting/stereo/enable")); }
 void SettingsStore::storeStereoEnable(bool on) { writeBool(QStringLiteral("setting/stereo/enable"), on); }
-double SettingsStore::storedStereoValue() { return readDouble(QStringLiteral("setting/stereo/value")); }
+double SettingsStore::storedStereoValue() const { return readDouble(QStringLiteral("setting/stereo/value")); }
 void SettingsStore::storeStereoValue(double value) { writeDouble(QStringLiteral("setting/stereo/value"), value); }
-bool SettingsStore::storedEchoEnable() { return readBool(QStringLiteral("setting/echo/enable")); }
+bool SettingsStore::storedEchoEnable() const { return readBool(QStringLiteral("setting/echo/enable")); }
 void SettingsStore::storeEchoEnable(bool on) { writeBool(QStringLiteral("setting/echo/enable"), on); }
-int SettingsStore::storedEchoLevel() { return readInt(QStringLiteral("setting/echo/level")); }
+int SettingsStore::storedEchoLevel() const { return readInt(QStringLiteral("setting/echo/level")); }
 void SettingsStore::storeEchoLevel(int value) { writeInt(QStringLiteral("setting/echo/level"), value); }
-int SettingsStore::storedEchoLoopRatio() { return readInt(QStringLiteral("setting/echo/loopratio")); }
+int SettingsStore::storedEchoLoopRatio() const { return readInt(QStringLiteral("setting/echo/loopratio")); }
 void SettingsStore::storeEchoLoopRatio(int value) { writeInt(QStringLiteral("setting/echo/loopratio"), value); }
-int SettingsStore::storedEchoDelay() { return readInt(QStringLiteral("setting/echo/delay")); }
+int SettingsStore::storedEchoDelay() const { return readInt(QStringLiteral("setting/echo/delay")); }
 void SettingsStore::storeEchoDelay(int value) { writeInt(QStringLiteral("setting/echo/delay"), value); }
 
-bool SettingsStore::storedBandEnable(int band) { return readBool(bandPath(band, "enable")); }
+bool SettingsStore::storedBandEnable(int band) const { return readBool(bandPath(band, "enable")); }
 void SettingsStore::storeBandEnable(int band, bool on) { writeBool(bandPath(band, "enable"), on); }
-int SettingsStore::storedBandType(int band) { return readInt(bandPath(band, "type")); }
+int SettingsStore::storedBandType(int band) const { return readInt(bandPath(band, "type")); }
 void SettingsStore::storeBandType(int band, int type) { writeInt(bandPath(band, "type"), type); }
-double SettingsStore::storedBandGain(int band) { return readDouble(bandPath(band, "gain")); }
+double SettingsStore::storedBandGain(int band) const { return readDouble(bandPath(band, "gain")); }
 void SettingsStore::storeBandGain(int band, double gain) { writeDouble(bandPath(band, "gain"), gain); }
-double SettingsStore::storedBandFreq(int band) { return readDouble(bandPath(band, "freq")); }
+double SettingsStore::storedBandFreq(int band) const { return readDouble(bandPath(band, "freq")); }
 void SettingsStore::storeBandFreq(int band, double freq) { writeDouble(bandPath(band, "freq"), freq); }
-double SettingsStore::storedBandQ(int band) { return readDouble(bandPath(band, "q")); }
+double SettingsStore::storedBandQ(int band) const { return readDouble(bandPath(band, "q")); }
 void SettingsStore::storeBandQ(int band, double q) { writeDouble(bandPath(band, "q"), q); }
 // clang-format on

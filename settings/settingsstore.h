@@ -19,44 +19,44 @@ public:
     // Writes the document to fileName, or to the store's own file when empty.
     bool write(const QString &fileName = QString());
 
-    bool storedMicMute();
+    bool storedMicMute() const;
     void storeMicMute(bool on);
-    double storedMicVolume();
+    double storedMicVolume() const;
     void storeMicVolume(double value);
-    bool storedSidetone();
+    bool storedSidetone() const;
     void storeSidetone(bool on);
-    bool storedHeadphoneMute();
+    bool storedHeadphoneMute() const;
     void storeHeadphoneMute(bool on);
-    double storedHeadphoneVolume();
+    double storedHeadphoneVolume() const;
     void storeHeadphoneVolume(double value);
-    bool storedHeadphoneDim();
+    bool storedHeadphoneDim() const;
     void storeHeadphoneDim(bool on);
-    bool storedVoiceEnable();
+    bool storedVoiceEnable() const;
     void storeVoiceEnable(bool on);
-    int storedVoiceRatio();
+    int storedVoiceRatio() const;
     void storeVoiceRatio(int value);
-    bool storedStereoEnable();
+    bool storedStereoEnable() const;
     void storeStereoEnable(bool on);
-    double storedStereoValue();
+    double storedStereoValue() const;
     void storeStereoValue(double value);
-    bool storedEchoEnable();
+    bool storedEchoEnable() const;
     void storeEchoEnable(bool on);
-    int storedEchoLevel();
+    int storedEchoLevel() const;
     void storeEchoLevel(int value);
-    int storedEchoLoopRatio();
+    int storedEchoLoopRatio() const;
     void storeEchoLoopRatio(int value);
-    int storedEchoDelay();
+    int storedEchoDelay() const;
     void storeEchoDelay(int value);
 
-    bool storedBandEnable(int band);
+    bool storedBandEnable(int band) const;
     void storeBandEnable(int band, bool on);
-    int storedBandType(int band);
+    int storedBandType(int band) const;
     void storeBandType(int band, int type);
-    double storedBandGain(int band);
+    double storedBandGain(int band) const;
     void storeBandGain(int band, double gain);
-    double storedBandFreq(int band);
+    double storedBandFreq(int band) const;
     void storeBandFreq(int band, double freq);
-    double storedBandQ(int band);
+    double storedBandQ(int band) const;
     void storeBandQ(int band, double q);
 
     // The preset every read and write addresses; the preset bar sets it.
@@ -64,10 +64,10 @@ public:
     XmlDocument document;
 
 private:
-    QString text(const QString &path);
-    bool readBool(const QString &path);
-    int readInt(const QString &path);
-    double readDouble(const QString &path);
+    QString text(const QString &path) const;
+    bool readBool(const QString &path) const;
+    int readInt(const QString &path) const;
+    double readDouble(const QString &path) const;
     void writeBool(const QString &path, bool on);
     void writeInt(const QString &path, int value);
     void writeDouble(const QString &path, double value);
