@@ -16,6 +16,10 @@
 namespace {
 const QColor kLineColour(QStringLiteral("#ff0000"));
 const QColor kTextColour(QStringLiteral("#b802ff"));
+// The ring in the window's colours: the dialog's own picture shows through
+// behind it, a dim track, and the accent for the part already sent.
+const QColor kRingTrack(28, 52, 82);
+const QColor kRingAccent(9, 198, 227);
 } // namespace
 
 UpdateDialog::UpdateDialog(QWidget *parent, Device *device)
@@ -30,9 +34,9 @@ UpdateDialog::UpdateDialog(QWidget *parent, Device *device)
     m_failPixmap.load(QStringLiteral(":/image/fail.png"));
 
     QPalette palette = ui->statusView->palette();
-    palette.setBrush(QPalette::Window, Qt::black);
-    palette.setBrush(QPalette::Base, Qt::white);
-    palette.setBrush(QPalette::Highlight, Qt::green);
+    palette.setBrush(QPalette::Window, Qt::transparent);
+    palette.setBrush(QPalette::Base, kRingTrack);
+    palette.setBrush(QPalette::Highlight, kRingAccent);
     ui->statusView->setPalette(palette);
     ui->statusView->setDecimals(0);
     ui->statusView->setBarStyle(QRoundProgressBar::StyleLine);
