@@ -88,6 +88,10 @@ MainWindow::~MainWindow()
 
 void MainWindow::setUp()
 {
+    // Set before any child exists: changing a window's flags later re-polishes
+    // its whole tree against the application style sheet, decoding every
+    // picture of the frames again (a fifth of the start-up time).
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowTitleHint);
     ui->setupUi(this);
     ui->languageBtn->hide();
     ui->debugInf->hide();

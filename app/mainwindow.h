@@ -119,6 +119,4 @@ private:
     QPoint pressPos;
     QPoint pressWindowPos;
     bool m_updating = false;
-    // Counts connection reports, so a frame build queued for an earlier
-    // report is skipped.
 };

@@ -6,12 +6,19 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QWidget>
 
 namespace Startup {
 
 void applyLook(QApplication *app)
 {
+    // The preset slots (on_useBtn_clicked and the like) and the confirmation
+    // slots follow the by-name pattern but are connected by hand to objects
+    // outside the forms, so Qt would warn about each of them on every frame
+    // built. Only that one message category is silenced.
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("qt.core.qmetaobject.connectslotsbyname=false"));
     initVeltrixResources();
     QString styleSheet;
     if (loadTextFile(QStringLiteral(":/qss/stylesheet.qss"), &styleSheet))

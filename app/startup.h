@@ -9,7 +9,8 @@ class QWidget;
 // behave the same.
 namespace Startup {
 
-// Registers the compiled-in resources, then makes ":/qss/stylesheet.qss" the
+// Silences Qt's warnings about by-name slots without a form object,
+// registers the compiled-in resources, then makes ":/qss/stylesheet.qss" the
 // application style sheet and the family of ":/font/SourceHanSansCN-Normal.ttf"
 // the application font, each only when it could be read.
 void applyLook(QApplication *app);

@@ -15,7 +15,10 @@ int evenDelay(int value)
 } // namespace
 
 EchoDialog::EchoDialog(QWidget *parent, Device *device, SettingsStore *store)
-    : QDialog(parent)
+    // Frameless from the start: adding the flags once the form exists would
+    // re-polish it, decoding its background picture for a window that may
+    // never be shown.
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowTitleHint)
     , ui(new Ui::EchoDialog)
     , device(device)
     , store(store)

@@ -41,7 +41,10 @@ MainFrameK8::MainFrameK8(QWidget *parent, Device *device, SettingsStore *store)
     echoDialog = new EchoDialog(this, device, store);
     makeFrameless(echoDialog);
     echoDialog->hide();
-    eqWindow = createEqualizer(0);
+    // The equalizer window is made when first asked for: this model hides
+    // its button, and building the window (plot, ten pictures, its style)
+    // was a third of the start-up time and its band registers would be
+    // polled for nothing.
 
     for (uint kind : { SettingKind::MicOn, SettingKind::MicVolume, SettingKind::EchoEnable,
              SettingKind::EchoLevel, SettingKind::VoiceEnable, SettingKind::VoiceRatio })
@@ -88,6 +91,8 @@ void MainFrameK8::on_vcSwBtn_clicked()
 
 void MainFrameK8::on_eqBtn_clicked()
 {
+    if (!eqWindow)
+        eqWindow = createEqualizer(0);
     showEqualizer(eqWindow);
 }
 

@@ -1,5 +1,6 @@
 #include "framefixture.h"
 
+#include "equalizer/equalizer.h"
 #include "frames/echodialog.h"
 #include "frames/mainframek8.h"
 #include "resources/resources.h"
@@ -223,11 +224,22 @@ void tst_MainFrameK8::defaultOnlyStoresDeviceDefaults()
 
 void tst_MainFrameK8::disablingHidesSecondaryWindows()
 {
+    // The equalizer window, whose button this model hides, is made on demand.
+    QVERIFY(!m_frame->equalizer());
+    m_frame->setFrameDisabled(true);
+    m_frame->setFrameDisabled(false);
+    m_frame->on_eqBtn_clicked();
+    Equalizer *equalizer = m_frame->equalizer();
+    QVERIFY(equalizer);
+    QVERIFY(equalizer->isVisible());
+    QVERIFY(equalizer->windowFlags() & Qt::FramelessWindowHint);
+
     QTest::mouseClick(child<QWidget>("setBtn"), Qt::LeftButton);
     QVERIFY(m_frame->echo()->isVisible());
     QVERIFY(m_frame->echo()->windowFlags() & Qt::FramelessWindowHint);
     m_frame->setFrameDisabled(true);
     QVERIFY(!m_frame->echo()->isVisible());
+    QVERIFY(!equalizer->isVisible());
     QVERIFY(!m_frame->isEnabled());
     m_frame->setFrameDisabled(false);
     QVERIFY(m_frame->isEnabled());
