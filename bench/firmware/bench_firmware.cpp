@@ -3,6 +3,7 @@
 
 #include "simulator/bootloader/simulatedbootloader.h"
 #include "update/firmwaredownloader.h"
+#include "update/precisewait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -67,10 +68,20 @@ int main(int argc, char *argv[])
     // header, every data block and the EOT.
     const int writes = 4 + 1 + downloader.packetCount() + 1;
     const double floorMs = writes * double(FirmwareDownloader::WritePauseMs);
+    // How far a single pause overshoots its 5 ms on this machine, the part
+    // of the overhead that is not the boot loader's reply.
+    constexpr int pauses = 200;
+    const qint64 pauseNs = qint64(FirmwareDownloader::WritePauseMs) * 1000000;
+    qint64 overshootNs = 0;
+    for (int i = 0; i < pauses; ++i)
+        overshootNs += processEventsFor(pauseNs) - pauseNs;
+
     QTextStream out(stdout);
     out << QStringLiteral("firmware_send_256k: %1 ms\n").arg(sendMs, 0, 'f', 1);
     out << QStringLiteral("firmware_floor_256k: %1 ms\n").arg(floorMs, 0, 'f', 1);
     out << QStringLiteral("firmware_overhead: %1 %\n")
                .arg((sendMs - floorMs) / floorMs * 100, 0, 'f', 2);
+    out << QStringLiteral("firmware_pause_overshoot: %1 us\n")
+               .arg(overshootNs / 1e3 / pauses, 0, 'f', 1);
     return 0;
 }
