@@ -79,6 +79,7 @@ MainWindow::MainWindow(const MainWindowEnvironment &environment, QWidget *parent
 
 MainWindow::~MainWindow()
 {
+    // The store member outlives this body, so the frames go before it.
     discardFrames();
     delete updateDialog;
     delete trayMenu;
@@ -132,12 +133,10 @@ QString MainWindow::currentModel() const
 
 void MainWindow::discardFrames()
 {
-    // Frames hold the store by plain pointer: they go first.
     delete controlFrame;
     controlFrame = nullptr;
     delete presetFrame;
     presetFrame = nullptr;
-    store.reset();
 }
 
 void MainWindow::onConnectChanged(bool onlined)
@@ -153,7 +152,9 @@ void MainWindow::onConnectChanged(bool onlined)
         return;
     }
 
+    // Frames hold the store by plain pointer: they go first.
     discardFrames();
+    store.reset();
     deviceName = device->name();
     ui->devLabel->setText(deviceName);
     ui->devLabel->setStyleSheet(QString::fromLatin1(OnlineStyle));

@@ -15,6 +15,7 @@
 namespace {
 struct Sample {
     double launchToShownMs = 0; // measured here, includes exec and loading
+    double mainToShownMs = 0; // as the child reports it, from its main()
     double rssMiB = 0;
 };
 
@@ -45,6 +46,8 @@ bool runOnce(const QString &program, const QStringList &args, Sample *sample)
     for (const QByteArray &line : out.split('\n')) {
         if (line.startsWith("vmrss_kib:"))
             sample->rssMiB = line.mid(10).trimmed().toDouble() / 1024.0;
+        else if (line.startsWith("shown_ms:"))
+            sample->mainToShownMs = line.mid(9).trimmed().toDouble();
     }
     return sample->rssMiB > 0;
 }
@@ -56,9 +59,16 @@ double median(QVector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-bool measure(const QString &program, const QStringList &args, int runs, double *ms, double *mib)
+struct Figures {
+    double launchMs = 0;
+    double mainMs = 0;
+    double mib = 0;
+};
+
+bool measure(const QString &program, const QStringList &args, int runs, Figures *figures)
 {
     QVector<double> times;
+    QVector<double> mainTimes;
     QVector<double> rss;
     Sample warmUp; // fills the page cache so the first run is not an outlier
     if (!runOnce(program, args, &warmUp))
@@ -68,10 +78,12 @@ bool measure(const QString &program, const QStringList &args, int runs, double *
         if (!runOnce(program, args, &s))
             return false;
         times.append(s.launchToShownMs);
+        mainTimes.append(s.mainToShownMs);
         rss.append(s.rssMiB);
     }
-    *ms = median(times);
-    *mib = median(rss);
+    figures->launchMs = median(times);
+    figures->mainMs = median(mainTimes);
+    figures->mib = median(rss);
     return true;
 }
 } // namespace
@@ -80,24 +92,26 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10;
-    const QString demo = QStringLiteral(VELTRIX_DEMO_PATH);
-    const QString floor = QStringLiteral(VELTRIX_FLOOR_PATH);
+    const QString demoPath = QStringLiteral(VELTRIX_DEMO_PATH);
+    const QString floorPath = QStringLiteral(VELTRIX_FLOOR_PATH);
 
-    double demoMs = 0, demoMiB = 0, floorMs = 0, floorMiB = 0;
-    if (!measure(demo, { QStringLiteral("--bench-exit-after-show") }, runs, &demoMs, &demoMiB)) {
+    Figures demo, floor;
+    if (!measure(demoPath, { QStringLiteral("--bench-exit-after-show") }, runs, &demo)) {
         std::fprintf(stderr, "the demo did not report a shown window\n");
         return 1;
     }
-    if (!measure(floor, {}, runs, &floorMs, &floorMiB)) {
+    if (!measure(floorPath, {}, runs, &floor)) {
         std::fprintf(stderr, "the floor program did not report a shown window\n");
         return 1;
     }
     std::printf("runs: %d\n", runs);
-    std::printf("startup_demo_ms: %.1f ms\n", demoMs);
-    std::printf("startup_floor_ms: %.1f ms\n", floorMs);
-    std::printf("startup_ratio: %.2f x\n", demoMs / floorMs);
-    std::printf("rss_demo: %.1f MiB\n", demoMiB);
-    std::printf("rss_floor: %.1f MiB\n", floorMiB);
-    std::printf("rss_ratio: %.2f x\n", demoMiB / floorMiB);
+    std::printf("startup_demo_ms: %.1f ms\n", demo.launchMs);
+    std::printf("startup_floor_ms: %.1f ms\n", floor.launchMs);
+    std::printf("startup_ratio: %.2f x\n", demo.launchMs / floor.launchMs);
+    std::printf("startup_demo_from_main_ms: %.1f ms\n", demo.mainMs);
+    std::printf("startup_floor_from_main_ms: %.1f ms\n", floor.mainMs);
+    std::printf("rss_demo: %.1f MiB\n", demo.mib);
+    std::printf("rss_floor: %.1f MiB\n", floor.mib);
+    std::printf("rss_ratio: %.2f x\n", demo.mib / floor.mib);
     return 0;
 }
