@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QVector>
 
 #include <sys/utsname.h>
