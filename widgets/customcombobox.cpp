@@ -15,7 +15,9 @@ CustomComboBox::CustomComboBox(QWidget *parent)
 {
     valueLabel->setObjectName(QStringLiteral("valueLabel"));
     downButton->setObjectName(QStringLiteral("downButton"));
-    valueLabel->setGeometry(0, 0, 42, 26);
+    // As wide as the spin boxes' fields below it, so a band's column lines up.
+    valueLabel->setGeometry(0, 0, 45, 26);
+    valueLabel->setAlignment(Qt::AlignCenter);
     downButton->setGeometry(46, 6, 16, 14);
     downButton->setStyleSheet(
         QStringLiteral("border-image: url();\nborder-image: url(:/image/down.png);"));

@@ -10,14 +10,17 @@
 #include "widgets/bandbutton.h"
 #include "widgets/customcombobox.h"
 #include "widgets/customspinbox.h"
+#include "widgets/resourceloader.h"
 
 #include <qcustomplot.h>
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -127,6 +130,7 @@ private slots:
     void recallWithNothingSavedChangesNothing();
     void fiveBandSaveKeepsUpperBands();
     void leftDragMovesWindow();
+    void widestValuesFitTheirFields();
 
 private:
     QTemporaryDir m_config;
@@ -521,6 +525,40 @@ void tst_Equalizer::leftDragMovesWindow()
 
     rig.eq->onCloseClicked();
     QVERIFY(rig.eq->isHidden());
+}
+
+void tst_Equalizer::widestValuesFitTheirFields()
+{
+    // On the program's own sheet and font. A field too narrow for its text
+    // scrolls to the cursor, and "16000" then reads "6000".
+    QString sheet;
+    QVERIFY(loadTextFile(QStringLiteral(":/qss/stylesheet.qss"), &sheet));
+    QString family;
+    QVERIFY(loadFontFile(QStringLiteral(":/font/SourceHanSansCN-Normal.ttf"), &family));
+    const QFont oldFont = QApplication::font();
+    qApp->setStyleSheet(sheet);
+    QApplication::setFont(QFont(family));
+
+    {
+        Rig rig(1);
+        EqBandFrame *last = rig.band(9);
+        last->setGain(kEqGainMinimum, false);
+        last->setFreq(20000, false);
+        last->setQ(kEqQMaximum, false);
+        for (CustomSpinBox *box : { last->gainBox(), last->freqBox(), last->qBox() }) {
+            QLineEdit *edit = box->valueEdit;
+            QStyleOptionFrame option;
+            option.initFrom(edit);
+            const QRect contents
+                = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+            const int room = contents.width() - 2 * 2; // the line edit's own side margins
+            QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) <= room,
+                qPrintable(edit->text()));
+        }
+    }
+
+    qApp->setStyleSheet(QString());
+    QApplication::setFont(oldFont);
 }
 
 QTEST_MAIN(tst_Equalizer)
