@@ -4,7 +4,8 @@
 //   eq_drag_step:    one mouse move while dragging a band marker, up to the
 //                    queued replot request
 //   eq_replot:       one actual replot of the plot, for context
-// With --render <file.png> it also writes a picture of the window.
+// With --render <file.png> it also writes pictures of the window: the
+// ten-band layout to <file.png> and the five-band one to <file>-k8.png.
 
 #include "device/device.h"
 #include "equalizer/eqbandframe.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QMouseEvent>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <algorithm>
@@ -58,6 +60,55 @@ void setBand(ParaFrame *frame, int band, int freq, double gain, double q, int ty
     f->setQ(q, true);
 }
 
+void switchOff(ParaFrame *frame, int band)
+{
+    frame->bandFrame(band)->setEnabled(false, true);
+}
+
+// Ten bands: eight shaped, two switched off (locked fields), band 4 selected.
+void shapeTenBands(ParaFrame *frame)
+{
+    setBand(frame, 0, 31, 4.0, 0.7, 3);
+    switchOff(frame, 1);
+    setBand(frame, 2, 125, 3.5, 1.4);
+    setBand(frame, 4, 500, -4.0, 2.0);
+    switchOff(frame, 5);
+    setBand(frame, 6, 2000, 2.5, 1.0);
+    setBand(frame, 7, 4000, -2.0, 3.0);
+    setBand(frame, 8, 8000, 6.0, 1.4);
+    setBand(frame, 9, 16000, 6.0, 0.7, 4);
+    setBand(frame, 3, 250, 1.0, 1.2); // edited last, so selected
+}
+
+void shapeFiveBands(ParaFrame *frame)
+{
+    setBand(frame, 0, 31, 5.0, 0.7);
+    switchOff(frame, 1);
+    setBand(frame, 3, 500, -3.5, 2.0);
+    setBand(frame, 4, 1000, 3.0, 1.4);
+    setBand(frame, 2, 125, 2.0, 1.0); // edited last, so selected
+}
+
+// Lets the adapter's first report land before the bands are shaped, so the
+// picture shows what the user set, then draws the window.
+bool renderWindow(
+    QApplication *app, Device *device, int variant, void (*shape)(ParaFrame *), const QString &path)
+{
+    Equalizer eq(nullptr, device, nullptr, variant);
+    eq.show();
+    device->syncOnce();
+    app->processEvents();
+    shape(eq.parameterFrame());
+    device->syncOnce();
+    app->processEvents();
+    eq.plotWidget()->replot();
+    if (!eq.grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
 void sendMove(QWidget *plot, const QPoint &pos)
 {
     QMouseEvent event(QEvent::MouseMove, QPointF(pos), QPointF(plot->mapToGlobal(pos)),
@@ -86,29 +137,24 @@ int main(int argc, char **argv)
     device.setSyncStartDelay(24 * 3600 * 1000); // the benchmark runs the sync steps itself
     device.scanDevice();
 
+    if (!renderPath.isEmpty()) {
+        const QFileInfo info(renderPath);
+        const QString k8Path
+            = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-k8.png");
+        if (!renderWindow(&app, &device, 1, shapeTenBands, renderPath)
+            || !renderWindow(&app, &device, 0, shapeFiveBands, k8Path))
+            return 1;
+    }
+
     Equalizer eq(nullptr, &device, nullptr, 1);
     eq.show();
-    ParaFrame *frame = eq.parameterFrame();
-    setBand(frame, 0, 31, 4.0, 0.7, 3);
-    setBand(frame, 2, 125, 3.5, 1.4);
-    setBand(frame, 4, 500, -4.0, 2.0);
-    setBand(frame, 6, 2000, 2.5, 1.0);
-    setBand(frame, 7, 4000, -2.0, 3.0);
-    setBand(frame, 8, 8000, 6.0, 1.4);
-    setBand(frame, 9, 16000, 6.0, 0.7, 4);
-    setBand(frame, 3, 250, 1.0, 1.2); // the selected band
+    shapeTenBands(eq.parameterFrame());
+    setBand(eq.parameterFrame(), 5, 1000, 0.0, 0.7); // every band takes part in the costs
+    setBand(eq.parameterFrame(), 1, 62, 0.0, 0.7);
     eq.refresh();
     QCustomPlot *plot = eq.plotWidget();
     plot->replot();
     device.syncOnce();
-
-    if (!renderPath.isEmpty()) {
-        app.processEvents();
-        if (!eq.grab().save(renderPath)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(renderPath));
-            return 1;
-        }
-    }
 
     constexpr int kRounds = 300;
     std::vector<double> refresh;

@@ -182,15 +182,17 @@ void renderButtons(Renderer &r)
 
 void renderEntries(Renderer &r)
 {
-    // Gain, frequency and Q boxes as a band editor lays them out.
+    // Gain, frequency and Q boxes as a band editor lays them out: locked, then
+    // editable with the widest values each box takes.
     r.shot(QStringLiteral("spinboxes"), QSize(250, 110), [](QWidget *panel) {
+        const double values[2][3] = { { -3.5, 62, 0.7 }, { -12.0, 20000, 12.0 } };
         for (int col = 0; col < 3; ++col) {
             for (int row = 0; row < 2; ++row) {
                 auto *box = new CustomSpinBox(panel);
                 box->setGeometry(10 + col * 80, 10 + row * 50, 62, 40);
                 box->setDecimals(col == 1 ? 0 : 1);
                 box->setRange(-20000, 20000);
-                box->setValue(col == 0 ? -3.5 : col == 1 ? 1000 : 0.7, false);
+                box->setValue(values[row][col], false);
                 box->setReadOnly(row == 0);
             }
         }
