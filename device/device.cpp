@@ -588,7 +588,7 @@ void Device::syncOnce()
         linkFault = false;
 }
 
-void Device::idlePause(int milliseconds)
+void Device::idlePause()
 {
     QMutexLocker queue(&m_writeQueueLock);
     if (syncStopRequested())
@@ -597,7 +597,7 @@ void Device::idlePause(int milliseconds)
     // without a pause would only spin until the next discovery.
     if (!pendingWrites.isEmpty() && !linkFault.load())
         return;
-    m_wake.wait(&m_writeQueueLock, ulong(milliseconds));
+    m_wake.wait(&m_writeQueueLock, ulong(m_idlePauseMs.load()));
 }
 
 void Device::scanDevice()
@@ -690,6 +690,11 @@ void Device::setSyncStartDelay(int milliseconds)
 int Device::syncStartDelay() const
 {
     return m_syncStartDelay;
+}
+
+void Device::setIdlePause(int milliseconds)
+{
+    m_idlePauseMs.store(qMax(0, milliseconds));
 }
 
 QThread *Device::syncThread() const

@@ -155,6 +155,9 @@ public:
     // Tests shorten it; the program never changes it.
     void setSyncStartDelay(int milliseconds);
     int syncStartDelay() const;
+    // Pause of the sync loop between two steps while no write is pending,
+    // 20 ms. Tests lengthen it; the program never changes it.
+    void setIdlePause(int milliseconds);
     // For diagnostics and the benchmark (e.g. to measure its CPU time).
     QThread *syncThread() const;
     bool isSynchronising() const;
@@ -189,9 +192,9 @@ private:
     // Stop marking (no waiting) and the wait used by onSyncTimeout().
     void requestSyncStop();
     void waitForSyncThreadEnd();
-    // Sync-thread side: pause up to ms unless writes are pending or a stop
-    // is requested.
-    void idlePause(int milliseconds);
+    // Sync-thread side: pauses between two steps unless writes are pending or
+    // a stop is requested; a queued write or a stop ends the pause at once.
+    void idlePause();
     bool syncStopRequested() const { return m_syncStop.load(std::memory_order_acquire); }
     // The device handle. Callers hold the connection lock (or are the
     // destructor, with the sync thread ended); both take the register lock.
@@ -240,4 +243,9 @@ private:
     std::atomic<bool> m_syncStop { false };
     std::atomic<bool> m_syncActive { false };
     int m_syncStartDelay = 1200;
+    // A poll costs one round trip per watched register; polling back to back
+    // would keep the adapter's HID endpoint (and a core) busy for nothing,
+    // while a much longer pause shows changes made on the device itself late.
+    // A queued write ends the pause, so it adds nothing to a user change.
+    std::atomic<int> m_idlePauseMs { 20 };
 };

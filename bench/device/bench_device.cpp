@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <thread>
 #include <vector>
@@ -37,6 +38,14 @@ double threadCpuMs(clockid_t clock)
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
+// One-minute load average, so a slow figure can be told from a busy machine.
+double loadAverage()
+{
+    double load = -1;
+    getloadavg(&load, 1);
+    return load;
+}
+
 double percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
@@ -50,6 +59,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int writes = argc > 1 ? std::max(1000, atoi(argv[1])) : 1000;
+    const double loadBefore = loadAverage();
 
     SimulatedDevice sim;
     sim.setLatency(1000);
@@ -59,8 +69,9 @@ int main(int argc, char **argv)
 
     // The ten-band frame's watch list: six control registers and the twenty
     // equalizer registers.
-    for (uint kind : { SettingKind::MicVolume, SettingKind::HeadphoneVolume, SettingKind::HeadphoneMute,
-             SettingKind::VoiceEnable, SettingKind::StereoEnable, SettingKind::Sidetone })
+    for (uint kind :
+        { SettingKind::MicVolume, SettingKind::HeadphoneVolume, SettingKind::HeadphoneMute,
+            SettingKind::VoiceEnable, SettingKind::StereoEnable, SettingKind::Sidetone })
         device.watchSetting(kind, 0);
     for (uint band = 0; band < 10; ++band) {
         device.watchSetting(SettingKind::Eq10Gain, band);
@@ -68,11 +79,14 @@ int main(int argc, char **argv)
     }
 
     std::atomic<clockid_t> syncClock { clockid_t(-1) };
-    QObject::connect(device.syncThread(), &QThread::started, device.syncThread(), [&] {
-        clockid_t c;
-        if (pthread_getcpuclockid(pthread_self(), &c) == 0)
-            syncClock.store(c);
-    }, Qt::DirectConnection);
+    QObject::connect(
+        device.syncThread(), &QThread::started, device.syncThread(),
+        [&] {
+            clockid_t c;
+            if (pthread_getcpuclockid(pthread_self(), &c) == 0)
+                syncClock.store(c);
+        },
+        Qt::DirectConnection);
 
     std::vector<std::atomic<qint64>> arrival(size_t(writes) + 1);
     for (auto &a : arrival)
@@ -128,13 +142,16 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
     }
 
+    std::printf("load_average_1m_start: %.2f tasks\n", loadBefore);
+    std::printf("load_average_1m_end: %.2f tasks\n", loadAverage());
     std::printf("transaction_latency: 1.000 ms\n");
     std::printf("watched_registers: 26 registers\n");
     std::printf("writes_measured: %d writes\n", writes);
     std::printf("write_latency_p50: %.3f ms\n", percentile(latencies, 50));
     std::printf("write_latency_p90: %.3f ms\n", percentile(latencies, 90));
     std::printf("write_latency_p99: %.3f ms\n", percentile(latencies, 99));
-    std::printf("write_latency_max: %.3f ms\n", *std::max_element(latencies.begin(), latencies.end()));
+    std::printf(
+        "write_latency_max: %.3f ms\n", *std::max_element(latencies.begin(), latencies.end()));
     std::printf("idle_polls_per_second: %.1f polls/s\n", idleReads / 26.0 / wallS);
     std::printf("sync_thread_cpu_idle: %.3f ms/s\n", cpuMs / wallS);
     std::printf("sync_thread_cpu_idle_share: %.3f %%\n", cpuMs / wallS / 10.0);

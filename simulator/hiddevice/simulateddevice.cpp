@@ -12,6 +12,9 @@
 
 namespace {
 constexpr uint EchoLimitMask = 0x0000FF00u; // register 86, read only
+// The demo polls for hours (some 500 requests a second); the log keeps the
+// newest ones only.
+constexpr int MaxLoggedRequests = 100000;
 
 qint64 nowNs()
 {
@@ -301,6 +304,8 @@ int SimulatedDevice::receive(quint64 generation, const uchar *data, size_t lengt
         const uint item = Protocol::readLe32(data + 1);
         const uint command = data[5];
         const quint32 value = Protocol::readLe32(data + 7);
+        if (m_requests.size() >= MaxLoggedRequests)
+            m_requests.remove(0, MaxLoggedRequests / 2);
         m_requests.append({ command, item, value, now });
 
         std::array<uchar, 11> reply {};

@@ -96,7 +96,8 @@ public:
     void wanderOnce();
 
     // --- Observation --------------------------------------------------------------
-    // Every request received (reads, writes, stores, others; not the boot string).
+    // The requests received (reads, writes, stores, others; not the boot
+    // string), oldest first; only the newest 50 000 to 100 000 are kept.
     QVector<Request> requests() const;
     void clearRequests();
     int writeCount() const; // accepted 0x31 writes

@@ -316,28 +316,37 @@ private slots:
         QCOMPARE(changed.count(), 1);
     }
 
-    // The 20 ms pause between polls ends as soon as a write is queued.
-    void writeEndsTheIdlePauseAtOnce()
+    // A queued write ends the pause between two steps: with a pause far
+    // longer than the test, the write still goes out.
+    void writeEndsTheIdlePause()
     {
         DeviceFixture f(0);
+        f.device.setIdlePause(24 * 3600 * 1000);
         f.device.watchSetting(SettingKind::Sidetone, 0);
-        QElapsedTimer clock;
-        clock.start();
-        std::atomic<qint64> arrived { -1 };
-        f.sim.setWriteObserver([&](uint, quint32) { arrived.store(clock.nsecsElapsed()); });
+        QSignalSpy changed(&f.device, &Device::settingChanged);
+        f.device.scanDevice();
+        QTRY_COMPARE(changed.count(), 1); // first poll done, now pausing
+        for (int level = 1; level <= 3; ++level) {
+            f.device.setEchoLevel(level);
+            QTRY_COMPARE(f.sim.registerValue(87) & 0xFF, uint(level));
+        }
+    }
+
+    // With the link down a pending write does not make the loop spin: it
+    // retries once per pause (here: never again within the test).
+    void downLinkWithPendingWriteStillPauses()
+    {
+        DeviceFixture f(0);
+        f.device.setIdlePause(24 * 3600 * 1000);
         f.device.scanDevice();
         QTRY_VERIFY(f.device.isSynchronising());
-        QVector<qint64> delays;
-        for (int i = 0; i < 21; ++i) {
-            QTest::qWait(7); // somewhere in the pause (a poll of one register is short)
-            arrived.store(-1);
-            const qint64 t0 = clock.nsecsElapsed();
-            f.device.setEchoLevel(i);
-            QTRY_VERIFY(arrived.load() >= 0);
-            delays.append(arrived.load() - t0);
-        }
-        std::sort(delays.begin(), delays.end());
-        QVERIFY2(delays[10] < 5000000, qPrintable(QString("median %1 ns").arg(delays[10])));
+        f.sim.setPlugged(false);
+        const int opens = f.transport.openCount();
+        f.device.setEchoLevel(4);
+        QTRY_COMPARE(f.transport.openCount(), opens + 1); // the failed step re-opens once
+        QTest::qWait(100);
+        QCOMPARE(f.transport.openCount(), opens + 1);
+        QCOMPARE(f.device.pendingWriteCount(), 1);
     }
 
     void refusedWriteStaysQueuedAndIsRetried()
@@ -513,6 +522,20 @@ private slots:
         QTRY_COMPARE(changed.count(), 5); // the first complete poll
         f.sim.setWander(true, 30);
         QTRY_VERIFY(changed.count() >= 8);
+    }
+
+    // The demo runs the simulator for hours; its request log must not grow
+    // without end.
+    void simulatorKeepsOnlyRecentRequests()
+    {
+        DeviceFixture f;
+        f.connect();
+        for (int i = 0; i < 150000; ++i)
+            f.device.transact(0x21, uint(i % 256), 0);
+        const auto log = f.sim.requests();
+        QVERIFY(log.size() <= 100000);
+        QVERIFY(log.size() >= 50000);
+        QCOMPARE(log.last().item, uint(149999 % 256));
     }
 
     void destructionWhileSyncingIsClean()
