@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLoggingCategory>
 #include <QtTest>
 
 class tst_Startup : public QObject {
@@ -42,6 +43,10 @@ void tst_Startup::appliesLookAndWindowFlags()
     Startup::applyLook(app);
     QVERIFY(!app->styleSheet().isEmpty());
     QVERIFY(QFontDatabase().families().contains(app->font().family()));
+    // Only the by-name slot warnings are silenced.
+    QVERIFY(!QLoggingCategory("qt.core.qmetaobject.connectslotsbyname").isWarningEnabled());
+    QVERIFY(QLoggingCategory("qt.core.qobject.connect").isWarningEnabled());
+    QVERIFY(QLoggingCategory::defaultCategory()->isWarningEnabled());
 
     QWidget window;
     Startup::prepareMainWindow(&window, QStringLiteral("Veltrix Gaming Audio"));
