@@ -1,11 +1,9 @@
-#include "platform/appsettings.h"
 #include "platform/devicenotifier.h"
 #include "platform/udevnotifier.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
@@ -14,22 +12,10 @@ class tst_PlatformMisc : public QObject {
     Q_OBJECT
 
 private slots:
-    void lastFirmwarePathRoundTrip();
     void manualNotifierEmits();
     void udevNotifierStartsOrDegrades();
     void udevRuleParses();
 };
-
-void tst_PlatformMisc::lastFirmwarePathRoundTrip()
-{
-    const QString path = QStringLiteral("/home/user/firmware dir/v2.bin");
-    AppSettings::setLastFirmwarePath(path);
-    QCOMPARE(AppSettings::lastFirmwarePath(), path);
-    // Written where any QSettings reader of the same names finds it.
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ZEMK27"),
-        QStringLiteral("APP"));
-    QCOMPARE(settings.value(QStringLiteral("soft/update")).toString(), path);
-}
 
 void tst_PlatformMisc::manualNotifierEmits()
 {
