@@ -10,7 +10,7 @@ class Equalizer;
 class QuitDialog;
 
 // The control frame of model K8: microphone, echo and voice rows, the echo
-// dialog and the five-band equalizer. Its sliders reach the device only while
+// dialog and the five-band equalizer (made on demand). Its sliders reach the device only while
 // the user holds them with the mouse, so keyboard, wheel and program moves
 // never write.
 class MainFrameK8 : public CommonFrame {
@@ -20,6 +20,7 @@ public:
     MainFrameK8(QWidget *parent, Device *device, SettingsStore *store);
     ~MainFrameK8() override;
 
+    // Null until the equalizer window was first asked for.
     Equalizer *equalizer() const { return eqWindow; }
     EchoDialog *echo() const { return echoDialog; }
     // Null until the default button was first pressed.
