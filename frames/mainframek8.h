@@ -10,9 +10,9 @@ class Equalizer;
 class QuitDialog;
 
 // The control frame of model K8: microphone, echo and voice rows, the echo
-// dialog and the five-band equalizer (made on demand). Its sliders reach the device only while
-// the user holds them with the mouse, so keyboard, wheel and program moves
-// never write.
+// dialog and the five-band equalizer (made on demand). Its sliders reach the
+// device only while the user holds them with the mouse, so keyboard, wheel
+// and program moves never write.
 class MainFrameK8 : public CommonFrame {
     Q_OBJECT
 
