@@ -62,17 +62,8 @@ Equalizer::Equalizer(QWidget *parent, Device *device, SettingsStore *store, int 
     presetFrame = new PresetFrame(ui->presetFrame);
     presetFrame->setGeometry(ui->presetFrame->rect());
 
-    // Every band slot starts somewhere harmless; refresh() replaces it before
-    // anything is drawn.
-    for (int i = 0; i < kEqMaxBands; ++i) {
-        EqBandState &band = curve.bands[i];
-        band.freq = 20 + 100 * i;
-        band.gain = 0.0;
-        band.q = 0.7;
-        band.type = EqBell;
-        band.enabled = false;
-    }
-
+    // The curve state starts every band slot disabled somewhere harmless;
+    // refresh() replaces it before anything is drawn.
     setupPlot();
 
     m_refreshTimer->setSingleShot(true);

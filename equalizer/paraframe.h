@@ -58,8 +58,6 @@ public:
     // Registers every band parameter with the device's watch list.
     void watchAll();
 
-    Device *device() const { return m_device; }
-    SettingsStore *store() const { return m_store; }
     int bank() const { return m_bank; }
     QList<uint> watchedItems() const { return m_watchedItems; }
 

@@ -44,7 +44,8 @@ const GridTrig &standardTrig()
 }
 
 // |H|^2 of one grid point, H = N / D taken apart as Re(N conj D) / |D|^2 and
-// Im(N conj D) / |D|^2 like the firmware's tool does, so the bits agree.
+// Im(N conj D) / |D|^2 in exactly this order, so the curves agree bit for bit
+// with the reference curves in the tests.
 inline double pointPower(
     const BiquadCoeffs &c, double scale, double cw, double sw, double c2w, double s2w)
 {

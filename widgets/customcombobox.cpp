@@ -67,7 +67,10 @@ void CustomComboBox::onClicked()
 {
     if (m_readOnly)
         return;
-    const int width = downButton->geometry().right() - valueLabel->geometry().left() + 2;
+    // From the label's left edge to the arrow's right edge (x + width, not
+    // QRect::right(), which is one pixel short), plus 2.
+    const QRect arrow = downButton->geometry();
+    const int width = arrow.x() + arrow.width() - valueLabel->geometry().left() + 2;
     m_menu->setMinimumWidth(width);
     m_menu->setMaximumWidth(width);
     m_menu->exec(valueLabel->mapToGlobal(valueLabel->rect().bottomLeft()));
