@@ -35,7 +35,7 @@ class SyncThread;
 //   1. connection lock  - transport open/closed state, online, info, linkFault,
 //                         discovery and every sync step
 //   2. write-queue lock - pendingWrites (and the idle wake-up condition)
-//   3. watch lock       - watchList, held for a whole poll
+//   3. watch lock       - watchList and its report marks, held for a whole poll
 //   4. register lock    - every transport call (so each transaction is
 //                         atomic) and every change of the register cache
 //
