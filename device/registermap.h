@@ -59,7 +59,10 @@ namespace EqBank {
 constexpr int FiveBand = 0;
 constexpr int TenBand = 1;
 // Bands in a bank, or 0 for a bank number that does not exist.
-constexpr int bandCount(int bank) { return bank == TenBand ? 10 : bank == FiveBand ? 5 : 0; }
+constexpr int bandCount(int bank)
+{
+    return bank == TenBand ? 10 : bank == FiveBand ? 5 : 0;
+}
 } // namespace EqBank
 
 namespace Command {

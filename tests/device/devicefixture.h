@@ -11,7 +11,10 @@ struct DeviceFixture {
     SimulatedTransport transport { &sim };
     Device device { &transport };
 
-    explicit DeviceFixture(int syncStartDelayMs = 1000000) { device.setSyncStartDelay(syncStartDelayMs); }
+    explicit DeviceFixture(int syncStartDelayMs = 1000000)
+    {
+        device.setSyncStartDelay(syncStartDelayMs);
+    }
 
     // Online, handle open, no sync thread (its start is far away).
     void connect() { device.scanDevice(); }

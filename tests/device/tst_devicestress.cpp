@@ -21,7 +21,8 @@ private slots:
             : std::random_device {}();
         qInfo("seed %u (set VELTRIX_STRESS_SEED to repeat)", seed);
         std::mt19937 rng(seed);
-        auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        auto uniform
+            = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
 
         DeviceFixture f(2);
         f.sim.setEchoDelayLimit(500);
@@ -41,31 +42,97 @@ private slots:
             int lo, hi;
         };
         std::vector<Setting> settings = {
-            { [](Device *d, int v) { d->setMicVolume(v); return v; }, [](const Device *d) { return d->micVolume(); }, -51, 12 },
-            { [](Device *d, int v) { d->setMicVolumeFine(v / 2.0, nullptr); return v; },
-              [](const Device *d) { return int(d->micVolumeFine() * 2); }, -103, 24 },
-            { [](Device *d, int v) { d->setHeadphoneOn(v); return v; }, [](const Device *d) { return int(!d->isHeadphoneMuted()); }, 0, 1 },
-            { [](Device *d, int v) { d->setHeadphoneVolume(v); return v; }, [](const Device *d) { return d->headphoneVolume(); }, -51, 12 },
-            { [](Device *d, int v) { d->setVoiceEnabled(v); return v; }, [](const Device *d) { return int(d->isVoiceEnabled()); }, 0, 1 },
-            { [](Device *d, int v) { d->setVoiceRatio(v); return v; }, [](const Device *d) { return d->voiceRatio(); }, 0, 32767 },
-            { [](Device *d, int v) { d->setStereoEnabled(v); return v; }, [](const Device *d) { return int(d->isStereoEnabled()); }, 0, 1 },
-            { [](Device *d, int v) { d->setStereoValue(v); return v; }, [](const Device *d) { return d->stereoValue(); }, -64, 63 },
-            { [](Device *d, int v) { d->setSidetoneEnabled(v); return v; }, [](const Device *d) { return int(d->isSidetoneEnabled()); }, 0, 1 },
-            { [](Device *d, int v) { d->setEchoEnabled(v); return v; }, [](const Device *d) { return int(d->isEchoEnabled()); }, 0, 1 },
-            { [](Device *d, int v) { d->setEchoLoopRatio(v); return v; }, [](const Device *d) { return d->echoLoopRatio(); }, -64, 63 },
-            { [](Device *d, int v) { d->setEchoDelay(2 * v); return 2 * v; }, [](const Device *d) { return d->echoDelay(); }, 0, 250 },
-            { [](Device *d, int v) { d->setEchoLevel(v); return v; }, [](const Device *d) { return d->echoLevel(); }, 0, 255 },
+            { [](Device *d, int v) {
+                 d->setMicVolume(v);
+                 return v;
+             },
+                [](const Device *d) { return d->micVolume(); }, -51, 12 },
+            { [](Device *d, int v) {
+                 d->setMicVolumeFine(v / 2.0, nullptr);
+                 return v;
+             },
+                [](const Device *d) { return int(d->micVolumeFine() * 2); }, -103, 24 },
+            { [](Device *d, int v) {
+                 d->setHeadphoneOn(v);
+                 return v;
+             },
+                [](const Device *d) { return int(!d->isHeadphoneMuted()); }, 0, 1 },
+            { [](Device *d, int v) {
+                 d->setHeadphoneVolume(v);
+                 return v;
+             },
+                [](const Device *d) { return d->headphoneVolume(); }, -51, 12 },
+            { [](Device *d, int v) {
+                 d->setVoiceEnabled(v);
+                 return v;
+             },
+                [](const Device *d) { return int(d->isVoiceEnabled()); }, 0, 1 },
+            { [](Device *d, int v) {
+                 d->setVoiceRatio(v);
+                 return v;
+             },
+                [](const Device *d) { return d->voiceRatio(); }, 0, 32767 },
+            { [](Device *d, int v) {
+                 d->setStereoEnabled(v);
+                 return v;
+             },
+                [](const Device *d) { return int(d->isStereoEnabled()); }, 0, 1 },
+            { [](Device *d, int v) {
+                 d->setStereoValue(v);
+                 return v;
+             },
+                [](const Device *d) { return d->stereoValue(); }, -64, 63 },
+            { [](Device *d, int v) {
+                 d->setSidetoneEnabled(v);
+                 return v;
+             },
+                [](const Device *d) { return int(d->isSidetoneEnabled()); }, 0, 1 },
+            { [](Device *d, int v) {
+                 d->setEchoEnabled(v);
+                 return v;
+             },
+                [](const Device *d) { return int(d->isEchoEnabled()); }, 0, 1 },
+            { [](Device *d, int v) {
+                 d->setEchoLoopRatio(v);
+                 return v;
+             },
+                [](const Device *d) { return d->echoLoopRatio(); }, -64, 63 },
+            { [](Device *d, int v) {
+                 d->setEchoDelay(2 * v);
+                 return 2 * v;
+             },
+                [](const Device *d) { return d->echoDelay(); }, 0, 250 },
+            { [](Device *d, int v) {
+                 d->setEchoLevel(v);
+                 return v;
+             },
+                [](const Device *d) { return d->echoLevel(); }, 0, 255 },
         };
         for (int band = 0; band < 10; ++band) {
-            settings.push_back({ [band](Device *d, int v) { d->setEqGain(1, band, v / 2.0); return v; },
+            settings.push_back({ [band](Device *d, int v) {
+                                    d->setEqGain(1, band, v / 2.0);
+                                    return v;
+                                },
                 [band](const Device *d) { return int(d->eqGain(1, band) * 2); }, -48, 48 });
-            settings.push_back({ [band](Device *d, int v) { d->setEqQ(1, band, v / 8.0); return v; },
+            settings.push_back({ [band](Device *d, int v) {
+                                    d->setEqQ(1, band, v / 8.0);
+                                    return v;
+                                },
                 [band](const Device *d) { return int(d->eqQ(1, band) * 8); }, 1, 80 });
-            settings.push_back({ [band](Device *d, int v) { d->setEqFreq(1, band, v); return v; },
+            settings.push_back({ [band](Device *d, int v) {
+                                    d->setEqFreq(1, band, v);
+                                    return v;
+                                },
                 [band](const Device *d) { return int(d->eqFreq(1, band)); }, 20, 20000 });
-            settings.push_back({ [band](Device *d, int v) { d->setEqType(1, band, v); return v; },
+            settings.push_back({ [band](Device *d, int v) {
+                                    d->setEqType(1, band, v);
+                                    return v;
+                                },
                 [band](const Device *d) { return int(d->eqType(1, band)); }, 0, 4 });
-            settings.push_back({ [band](Device *d, int v) { d->setEqEnable(1, band, v); return v; },
+            settings.push_back({ [band](Device *d, int v) {
+                                    d->setEqEnable(1, band, v);
+                                    return v;
+                                },
                 [band](const Device *d) { return int(d->eqEnable(1, band)); }, 0, 1 });
         }
         std::map<size_t, int> expected;
@@ -100,7 +167,8 @@ private slots:
         f.sim.setLatency(0, 200);
         f.device.scanDevice();
         QVERIFY(f.device.isOnline());
-        QTRY_VERIFY_WITH_TIMEOUT(f.device.isSynchronising() && f.device.pendingWriteCount() == 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f.device.isSynchronising() && f.device.pendingWriteCount() == 0, 20000);
 
         // A quiet poll: two rounds over every watched register after the queue
         // emptied, so the cache has read back everything.

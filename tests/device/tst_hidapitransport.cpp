@@ -42,8 +42,8 @@ wchar_t *wideCopy(const QString &s)
 
 extern "C" {
 
-struct hid_device_info HID_API_EXPORT *HID_API_CALL hid_enumerate(unsigned short vendor_id,
-    unsigned short product_id)
+struct hid_device_info HID_API_EXPORT *HID_API_CALL hid_enumerate(
+    unsigned short vendor_id, unsigned short product_id)
 {
     standIn->calls.append({ "hid_enumerate", { vendor_id, product_id }, {} });
     hid_device_info *head = nullptr;
@@ -77,8 +77,8 @@ void HID_API_EXPORT HID_API_CALL hid_free_enumeration(struct hid_device_info *de
     }
 }
 
-HID_API_EXPORT hid_device *HID_API_CALL hid_open(unsigned short vendor_id, unsigned short product_id,
-    const wchar_t *serial_number)
+HID_API_EXPORT hid_device *HID_API_CALL hid_open(
+    unsigned short vendor_id, unsigned short product_id, const wchar_t *serial_number)
 {
     standIn->calls.append({ "hid_open", { vendor_id, product_id, serial_number ? 1 : 0 }, {} });
     if (standIn->openHandles > 0 || !standIn->transport->open(vendor_id, product_id))
@@ -94,8 +94,8 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device *dev, const unsigned char *
     return dev == FakeHandle ? standIn->transport->write(data, length) : -1;
 }
 
-int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device *dev, unsigned char *data, size_t length,
-    int milliseconds)
+int HID_API_EXPORT HID_API_CALL hid_read_timeout(
+    hid_device *dev, unsigned char *data, size_t length, int milliseconds)
 {
     standIn->calls.append({ "hid_read_timeout", { qint64(length), milliseconds }, {} });
     return dev == FakeHandle ? standIn->transport->readTimeout(data, length, milliseconds) : -1;
@@ -142,7 +142,8 @@ private slots:
         kn = new SimulatedDevice(DeviceId::ProductKn);
         kn->setPlugged(false);
         standIn = new StandIn;
-        standIn->transport = std::make_unique<SimulatedTransport>(QList<SimulatedDevice *> { kn, k8 });
+        standIn->transport
+            = std::make_unique<SimulatedTransport>(QList<SimulatedDevice *> { kn, k8 });
     }
 
     void cleanup()
