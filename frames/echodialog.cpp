@@ -116,6 +116,16 @@ void EchoDialog::on_delaySlider_sliderReleased()
     delayPressed = false;
 }
 
+void EchoDialog::showEvent(QShowEvent *event)
+{
+    // The background goes on at the first show: Qt polishes a hidden child
+    // window together with its frame, which would decode this 900 x 700
+    // picture (5 MiB) at start-up for a dialog that may never be opened.
+    if (styleSheet().isEmpty())
+        setStyleSheet(QStringLiteral("#EchoDialog { border-image: url(:/image/eq_bg.png); }"));
+    QDialog::showEvent(event);
+}
+
 void EchoDialog::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {

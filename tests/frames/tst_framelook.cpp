@@ -120,6 +120,8 @@ void tst_FrameLook::echoDialog()
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QTRY_COMPARE(dialog->ratio(), -24);
     QCOMPARE(dialog->size(), QSize(900, 700));
+    // Its background picture is put on only when it is first shown.
+    QVERIFY(qGray(dialog->grab().toImage().pixel(450, 200)) < 80);
     checkLayout(dialog);
     save(dialog, QStringLiteral("echo-dialog.png"));
 }
