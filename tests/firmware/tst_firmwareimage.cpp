@@ -157,6 +157,12 @@ void TestFirmwareImage::loadFile_data()
     QTest::newRow("shelled, length 0")
         << zeroLength << int(FirmwareDownloader::Refused) << QByteArray()
         << QStringList { QStringLiteral("[错误信息]  加壳文件中没有程序数据,未加载") };
+    // A trailer with no whole cipher block in front of it opens to nothing
+    // whatever length it announces.
+    QTest::newRow("shelled, trailer only")
+        << FirmwareImage::shellMarker() + QByteArray::fromHex("00001000")
+        << int(FirmwareDownloader::Refused) << QByteArray()
+        << QStringList { QStringLiteral("[错误信息]  加壳文件中没有程序数据,未加载") };
 }
 
 void TestFirmwareImage::loadFile()
