@@ -6,8 +6,23 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
-#include <QLoggingCategory>
 #include <QWidget>
+
+namespace {
+QtMessageHandler nextHandler = nullptr;
+
+// Qt 5 writes this warning through the default category, so no logging rule
+// can single it out; everything else goes on to the handler before us.
+void dropUnmatchedSlotWarnings(
+    QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg
+        && message.startsWith(
+            QLatin1String("QMetaObject::connectSlotsByName: No matching signal for ")))
+        return;
+    nextHandler(type, context, message);
+}
+} // namespace
 
 namespace Startup {
 
@@ -16,9 +31,9 @@ void applyLook(QApplication *app)
     // The preset slots (on_useBtn_clicked and the like) and the confirmation
     // slots follow the by-name pattern but are connected by hand to objects
     // outside the forms, so Qt would warn about each of them on every frame
-    // built. Only that one message category is silenced.
-    QLoggingCategory::setFilterRules(
-        QStringLiteral("qt.core.qmetaobject.connectslotsbyname=false"));
+    // built. Only that one warning is silenced, and only once.
+    if (!nextHandler)
+        nextHandler = qInstallMessageHandler(dropUnmatchedSlotWarnings);
     initVeltrixResources();
     QString styleSheet;
     if (loadTextFile(QStringLiteral(":/qss/stylesheet.qss"), &styleSheet))

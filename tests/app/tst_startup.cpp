@@ -2,8 +2,24 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QLoggingCategory>
 #include <QtTest>
+
+namespace {
+QStringList warnings;
+void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        warnings << message;
+}
+
+// A by-name slot without a form object, as the frames' preset slots are.
+class Orphan : public QObject {
+    Q_OBJECT
+
+public slots:
+    void on_useBtn_clicked() { }
+};
+} // namespace
 
 class tst_Startup : public QObject {
     Q_OBJECT
@@ -39,14 +55,19 @@ void tst_Startup::appDir()
 
 void tst_Startup::appliesLookAndWindowFlags()
 {
+    const QtMessageHandler testHandler = qInstallMessageHandler(keepWarnings);
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    Startup::applyLook(app);
     Startup::applyLook(app);
     QVERIFY(!app->styleSheet().isEmpty());
     QVERIFY(QFontDatabase().families().contains(app->font().family()));
-    // Only the by-name slot warnings are silenced.
-    QVERIFY(!QLoggingCategory("qt.core.qmetaobject.connectslotsbyname").isWarningEnabled());
-    QVERIFY(QLoggingCategory("qt.core.qobject.connect").isWarningEnabled());
-    QVERIFY(QLoggingCategory::defaultCategory()->isWarningEnabled());
+
+    // Only the warning about by-name slots without a form object is dropped.
+    Orphan orphan;
+    QMetaObject::connectSlotsByName(&orphan);
+    qWarning("other warning");
+    qInstallMessageHandler(testHandler);
+    QCOMPARE(warnings, QStringList { QStringLiteral("other warning") });
 
     QWidget window;
     Startup::prepareMainWindow(&window, QStringLiteral("Veltrix Gaming Audio"));
