@@ -49,13 +49,18 @@ SimulatedDevice::SimulatedDevice(quint16 productId, QObject *parent)
     m_regs[Register::Echo] = (250u << 8) | 50u;
     m_regs[Register::EchoLevel] = 64;
     m_regs[Register::Voice] = 100;
+    // Flat bands (gain 0, Q 0.707, enabled) on the usual octave centres, in
+    // tenths of a hertz as the frequency field holds them.
+    static constexpr quint32 tenBandCentres[10]
+        = { 310, 620, 1250, 2500, 5000, 10000, 20000, 40000, 80000, 160000 };
+    static constexpr quint32 fiveBandCentres[5] = { 310, 620, 1250, 5000, 10000 };
     for (int b = 0; b < 10; ++b) {
-        m_regs[Register::Eq10Base + 2 * b] = 707; // gain 0, Q 0.707
-        m_regs[Register::Eq10Base + 2 * b + 1] = 0x80000000u | quint32(315 * (1 << b));
+        m_regs[Register::Eq10Base + 2 * b] = 707;
+        m_regs[Register::Eq10Base + 2 * b + 1] = 0x80000000u | tenBandCentres[b];
     }
     for (int b = 0; b < 5; ++b) {
         m_regs[Register::Eq5Base + 2 * b] = 707;
-        m_regs[Register::Eq5Base + 2 * b + 1] = 0x80000000u | quint32(1000 * (1 << (2 * b)));
+        m_regs[Register::Eq5Base + 2 * b + 1] = 0x80000000u | fiveBandCentres[b];
     }
     m_stored = m_regs;
 }
