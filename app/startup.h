@@ -16,6 +16,8 @@ namespace Startup {
 void applyLook(QApplication *app);
 
 // Frameless with title hint, titled with the product name, with its icon.
+// MainWindow already starts frameless, since adding the flags to a built
+// window re-polishes all of it; for it the flags here change nothing.
 void prepareMainWindow(QWidget *window, const QString &title);
 
 // The program's directory with its trailing separator: argv[0] without its
