@@ -1,5 +1,6 @@
 #include "update/precisewait.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -9,6 +10,11 @@
 #include <unistd.h>
 
 namespace {
+
+// Waking a sleeping thread takes about 0.1 ms on an idle machine (longer on a
+// busy one), which would add itself to every pause; the last stretch before
+// the deadline is spent handling events without sleeping instead.
+constexpr qint64 SpinNs = 200000;
 
 // A timerfd is an ordinary descriptor to the event loop, so its expiry wakes
 // the loop's poll at once instead of at the next millisecond.
@@ -45,16 +51,19 @@ qint64 processEventsFor(qint64 nsecs)
 {
     QElapsedTimer clock;
     clock.start();
-    if (nsecs <= 0)
-        return clock.nsecsElapsed();
-    QEventLoop loop;
-    if (!waitOnTimerFd(loop, clock, nsecs)) {
-        // Without a timerfd, Qt's precise timer at millisecond grain.
-        while (clock.nsecsElapsed() < nsecs) {
-            const qint64 left = (nsecs - clock.nsecsElapsed() + 999999) / 1000000;
-            QTimer::singleShot(int(left), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-            loop.exec();
+    const qint64 sleepNs = nsecs - SpinNs;
+    if (sleepNs > 0) {
+        QEventLoop loop;
+        if (!waitOnTimerFd(loop, clock, sleepNs)) {
+            // Without a timerfd, Qt's precise timer at millisecond grain.
+            while (clock.nsecsElapsed() < sleepNs) {
+                const qint64 left = (sleepNs - clock.nsecsElapsed() + 999999) / 1000000;
+                QTimer::singleShot(int(left), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
         }
     }
+    while (clock.nsecsElapsed() < nsecs)
+        QCoreApplication::processEvents();
     return clock.nsecsElapsed();
 }
