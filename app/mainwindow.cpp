@@ -28,8 +28,8 @@ namespace {
 // For the same reason the form scopes the window's background to
 // #MainWindow: the starred sheets of its children could not stop it from
 // being painted again, squeezed, into every child.
-const char OnlineStyle[] = "border-image: url();\ncolor: white;";
-const char OfflineStyle[] = "border-image: url();\ncolor: gray;";
+const char OnlineStyle[] = "border-image: none;\ncolor: white;";
+const char OfflineStyle[] = "border-image: none;\ncolor: gray;";
 
 constexpr quint16 BootLoaderVendorId = 0x8888;
 constexpr quint16 BootLoaderProductId = 0xCDC0;
@@ -289,7 +289,7 @@ void MainWindow::on_minBtn_clicked()
         trayMenu = new QMenu;
         trayMenu->addAction(launchAction);
         trayMenu->addAction(quitAction);
-        trayMenu->setStyleSheet(QStringLiteral("border-image: url();\n"));
+        trayMenu->setStyleSheet(QStringLiteral("border-image: none;\n"));
         trayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/image/logo.ico")), this);
         trayIcon->setToolTip(deviceName);
         trayIcon->setContextMenu(trayMenu);

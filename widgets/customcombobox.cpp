@@ -20,7 +20,7 @@ CustomComboBox::CustomComboBox(QWidget *parent)
     valueLabel->setAlignment(Qt::AlignCenter);
     downButton->setGeometry(46, 6, 16, 14);
     downButton->setStyleSheet(
-        QStringLiteral("border-image: url();\nborder-image: url(:/image/down.png);"));
+        QStringLiteral("border-image: none;\nborder-image: url(:/image/down.png);"));
     downButton->setFocusPolicy(Qt::NoFocus);
 
     connect(downButton, &QPushButton::clicked, this, &CustomComboBox::onClicked);

@@ -45,10 +45,10 @@ CustomSpinBox::CustomSpinBox(QWidget *parent)
     valueEdit->setAlignment(Qt::AlignCenter);
     upButton->setGeometry(46, 5, 16, 14);
     upButton->setStyleSheet(
-        QStringLiteral("border-image: url();\nborder-image: url(:/image/up.png);"));
+        QStringLiteral("border-image: none;\nborder-image: url(:/image/up.png);"));
     downButton->setGeometry(46, 22, 16, 14);
     downButton->setStyleSheet(
-        QStringLiteral("border-image: url();\nborder-image: url(:/image/down.png);"));
+        QStringLiteral("border-image: none;\nborder-image: url(:/image/down.png);"));
     upButton->setFocusPolicy(Qt::NoFocus);
     downButton->setFocusPolicy(Qt::NoFocus);
     valueEdit->setEnabled(!m_readOnly);

@@ -54,9 +54,12 @@ SimulatedDevice::SimulatedDevice(quint16 productId, QObject *parent)
     static constexpr quint32 tenBandCentres[10]
         = { 310, 620, 1250, 2500, 5000, 10000, 20000, 40000, 80000, 160000 };
     static constexpr quint32 fiveBandCentres[5] = { 310, 620, 1250, 5000, 10000 };
+    // The ten-band bank's outer bands are shelving/pass filters: high-pass
+    // (type 2) below, low-pass (type 1) on top, the rest bells (type 0).
     for (int b = 0; b < 10; ++b) {
+        const quint32 type = b == 0 ? 2u : b == 9 ? 1u : 0u;
         m_regs[Register::Eq10Base + 2 * b] = 707;
-        m_regs[Register::Eq10Base + 2 * b + 1] = 0x80000000u | tenBandCentres[b];
+        m_regs[Register::Eq10Base + 2 * b + 1] = 0x80000000u | (type << 28) | tenBandCentres[b];
     }
     for (int b = 0; b < 5; ++b) {
         m_regs[Register::Eq5Base + 2 * b] = 707;

@@ -102,7 +102,7 @@ void tst_MainWindow::buildsTheModelsFrame()
     Rig rig(productId, model);
     QVERIFY(rig.window->deviceLink()->isOnline());
     QCOMPARE(rig.label()->text(), QStringLiteral("Veltrix Gaming Audio"));
-    QCOMPARE(rig.label()->styleSheet(), QStringLiteral("border-image: url();\ncolor: white;"));
+    QCOMPARE(rig.label()->styleSheet(), QStringLiteral("border-image: none;\ncolor: white;"));
     // The style takes effect (a sheet Qt cannot parse would leave the text black).
     rig.label()->ensurePolished();
     QCOMPARE(rig.label()->palette().color(QPalette::WindowText), QColor(Qt::white));
@@ -138,7 +138,7 @@ void tst_MainWindow::unplugHidesAndReplugRebuilds()
 
     rig.replug(false);
     QVERIFY(!rig.window->deviceLink()->isOnline());
-    QCOMPARE(rig.label()->styleSheet(), QStringLiteral("border-image: url();\ncolor: gray;"));
+    QCOMPARE(rig.label()->styleSheet(), QStringLiteral("border-image: none;\ncolor: gray;"));
     rig.label()->ensurePolished();
     QCOMPARE(rig.label()->palette().color(QPalette::WindowText), QColor(QStringLiteral("gray")));
     // Kept, but disabled and hidden until the next connection.
@@ -148,7 +148,7 @@ void tst_MainWindow::unplugHidesAndReplugRebuilds()
     QVERIFY(firstBar->isHidden());
 
     rig.replug(true);
-    QCOMPARE(rig.label()->styleSheet(), QStringLiteral("border-image: url();\ncolor: white;"));
+    QCOMPARE(rig.label()->styleSheet(), QStringLiteral("border-image: none;\ncolor: white;"));
     QCoreApplication::processEvents();
     QVERIFY(!firstFrame);
     QVERIFY(!firstBar);
@@ -288,7 +288,7 @@ void tst_MainWindow::startsOfflineWithoutDevice()
     QVERIFY(!window.deviceLink()->isOnline());
     auto *label = window.findChild<QLabel *>(QStringLiteral("devLabel"));
     QCOMPARE(label->text(), QStringLiteral("Veltrix Gaming Audio"));
-    QCOMPARE(label->styleSheet(), QStringLiteral("border-image: url();\ncolor: gray;"));
+    QCOMPARE(label->styleSheet(), QStringLiteral("border-image: none;\ncolor: gray;"));
     QVERIFY(!window.findChild<QWidget *>(QStringLiteral("languageBtn"))->isVisibleTo(&window));
     QVERIFY(!window.findChild<QWidget *>(QStringLiteral("debugInf"))->isVisibleTo(&window));
     QCoreApplication::processEvents();
