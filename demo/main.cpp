@@ -1,32 +1,14 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "demo/demosession.h"
+#include "demo/shownreport.h"
 #include "device/device.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTextStream>
-#include <QTimer>
 
 #include <cstdio>
-
-namespace {
-// Resident memory in KiB from the kernel's view of this process.
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -70,14 +52,7 @@ int main(int argc, char *argv[])
         QString::fromLocal8Bit(argv[0]), QCoreApplication::applicationDirPath()));
     window.show();
 
-    if (parser.isSet(benchOption)) {
-        // Queued behind the first expose and paint of the window.
-        QTimer::singleShot(0, &app, [&] {
-            std::printf(
-                "shown_ms: %.1f\nvmrss_kib: %ld\n", sinceStart.nsecsElapsed() / 1e6, residentKiB());
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
-        });
-    }
+    if (parser.isSet(benchOption))
+        ShownReport::printAndQuitOnceShown(sinceStart);
     return app.exec();
 }

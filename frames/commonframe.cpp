@@ -1,9 +1,7 @@
 #include "frames/commonframe.h"
 
 #include "device/device.h"
-#ifdef VELTRIX_FRAMES_HAVE_EQUALIZER
 #include "equalizer/equalizer.h"
-#endif
 
 CommonFrame::CommonFrame(QWidget *parent, Device *device, SettingsStore *store)
     : QFrame(parent)
@@ -42,38 +40,25 @@ void CommonFrame::watch(uint kind)
 
 Equalizer *CommonFrame::createEqualizer(int variant)
 {
-#ifdef VELTRIX_FRAMES_HAVE_EQUALIZER
     auto *window = new Equalizer(this, device, store, variant);
     makeFrameless(window);
     window->hide();
     return window;
-#else
-    Q_UNUSED(variant)
-    return nullptr;
-#endif
 }
 
 void CommonFrame::showEqualizer(Equalizer *window)
 {
-#ifdef VELTRIX_FRAMES_HAVE_EQUALIZER
     if (!window)
         return;
     window->show();
     window->raise();
     window->refresh();
-#else
-    Q_UNUSED(window)
-#endif
 }
 
 void CommonFrame::hideEqualizer(Equalizer *window)
 {
-#ifdef VELTRIX_FRAMES_HAVE_EQUALIZER
     if (window && window->isVisible())
         window->hide();
-#else
-    Q_UNUSED(window)
-#endif
 }
 
 void CommonFrame::makeFrameless(QWidget *window)
