@@ -1,9 +1,17 @@
-# veltrix_add_library(<name> [CORE] SOURCES ... LIBS ...)
-# A static library rooted at the project folder, so headers are included as
+# veltrix_add_library(<name> [STANDALONE] SOURCES ... LIBS ...)
+# One folder's share of a layer library: an object library whose objects the
+# layer library (veltrix_core or veltrix_ui) gathers. It links the other
+# folders it uses only for their usage requirements; programs and tests link
+# the layer libraries. STANDALONE makes a static library of its own instead
+# (the simulated hardware, the demo session). Headers are included as
 # "device/device.h", never by bare name.
 function(veltrix_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "STANDALONE" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_STANDALONE)
+    add_library(${name} STATIC ${ARG_SOURCES})
+  else()
+    add_library(${name} OBJECT ${ARG_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
