@@ -1,6 +1,29 @@
 #include "widgets/funcbutton.h"
 
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+
+namespace {
+const qreal kDisabledOpacity = 0.4;
+} // namespace
+
 FuncButton::FuncButton(QWidget *parent)
     : QPushButton(parent)
 {
+}
+
+void FuncButton::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange)
+        return;
+    // No effect at all while enabled: an effect renders the button through an
+    // off-screen pixmap on every paint.
+    if (isEnabled()) {
+        setGraphicsEffect(nullptr);
+        return;
+    }
+    auto *dim = new QGraphicsOpacityEffect(this);
+    dim->setOpacity(kDisabledOpacity);
+    setGraphicsEffect(dim);
 }

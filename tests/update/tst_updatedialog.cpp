@@ -6,6 +6,7 @@
 #include "widgets/qroundprogressbar.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -41,6 +42,7 @@ private slots:
     void constructedIdle();
     void updateWithoutImageFails();
     void downloadLocksButtons();
+    void lockedButtonsAreDimmed();
     void installerExitCode();
     void closeKeepsImage();
     void logLinesAreColoured();
@@ -161,6 +163,20 @@ void TestUpdateDialog::downloadLocksButtons()
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(loader.receivedImage() == image);
     QCOMPARE(loader.receivedFileName(), QStringLiteral("VT7201 fw.bin"));
+}
+
+void TestUpdateDialog::lockedButtonsAreDimmed()
+{
+    const auto dimmed = [this](const char *name) {
+        const auto *effect = qobject_cast<QGraphicsOpacityEffect *>(button(name)->graphicsEffect());
+        return effect && effect->opacity() < 1.0;
+    };
+    m_dialog->setUpdateState(UpdateDialog::Downloading);
+    QVERIFY(dimmed("openBtn"));
+    QVERIFY(dimmed("updateBtn"));
+    m_dialog->setUpdateState(UpdateDialog::Success);
+    QVERIFY(!dimmed("openBtn"));
+    QVERIFY(!dimmed("updateBtn"));
 }
 
 void TestUpdateDialog::installerExitCode()

@@ -1,5 +1,5 @@
-// Renders every widget of the kit in its states, the quit dialog and the round
-// progress bar to PNG files, on the application's style sheet and font, so the
+// Renders every widget of the kit in its states, the quit and update dialogs
+// and the round progress bar to PNG files, on the application's style sheet and font, so the
 // look can be checked without a device or a display.
 //
 //   renderwidgets [output-folder]
@@ -19,6 +19,7 @@
 #include "widgets/sysbutton.h"
 
 #include "resources/resources.h"
+#include "update/updatedialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -234,6 +235,15 @@ void renderDialog(Renderer &r)
     defaults.show();
     QCoreApplication::processEvents();
     r.save(QStringLiteral("quitdialog-defaults"), defaults.grab().toImage());
+
+    // Ready, then with a download running: open and update are dimmed.
+    UpdateDialog update(nullptr, nullptr);
+    update.show();
+    QCoreApplication::processEvents();
+    r.save(QStringLiteral("updatedialog"), update.grab().toImage());
+    update.setUpdateState(UpdateDialog::Downloading);
+    QCoreApplication::processEvents();
+    r.save(QStringLiteral("updatedialog-downloading"), update.grab().toImage());
 }
 
 void renderProgress(Renderer &r)
