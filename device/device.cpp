@@ -6,6 +6,8 @@
 #include <QMutexLocker>
 #include <QTimer>
 
+#include <algorithm>
+
 Device::Device(HidTransport *transport, QObject *parent)
     : QObject(parent)
     , m_transport(transport)
@@ -18,21 +20,12 @@ Device::Device(HidTransport *transport, QObject *parent)
 
 Device::~Device()
 {
-    delete syncTimer;
-    syncTimer = nullptr;
     // The thread ends between two steps; no lock of ours is held while waiting.
     requestSyncStop();
     m_syncThread->wait();
     delete m_syncThread;
-    {
-        QMutexLocker queue(&m_writeQueueLock);
-        pendingWrites.clear();
-        m_pendingCount.store(0);
-    }
     closeHandle();
 }
-
-// --- Register protocol -------------------------------------------------------
 
 bool Device::transact(uint command, uint item, uint value)
 {
@@ -93,8 +86,6 @@ bool Device::saveDefaults()
     return transact(Command::StoreDefaults, 0, 0);
 }
 
-// --- Composition of register writes ------------------------------------------
-
 quint32 Device::composeBaseLocked(uint item) const
 {
     for (auto it = pendingWrites.crbegin(); it != pendingWrites.crend(); ++it) {
@@ -150,8 +141,6 @@ QVector<QPair<uint, quint32>> Device::queuedWrites() const
         result.append({ r.item, r.value });
     return result;
 }
-
-// --- Session -----------------------------------------------------------------------
 
 uint Device::watchSetting(uint kind, uint band)
 {
@@ -282,16 +271,12 @@ void Device::scanDevice()
     const QVector<HidDeviceInfo> list = m_transport->enumerate();
     if (list.isEmpty())
         return;
-    bool found = false;
-    HidDeviceInfo match;
-    for (const HidDeviceInfo &entry : list) {
-        if (entry.vendorId == DeviceId::Vendor
-            && (entry.productId == DeviceId::ProductKn || entry.productId == DeviceId::ProductK8)) {
-            match = entry;
-            found = true;
-            break;
-        }
-    }
+    const auto adapter = std::find_if(list.cbegin(), list.cend(), [](const HidDeviceInfo &entry) {
+        return entry.vendorId == DeviceId::Vendor
+            && (entry.productId == DeviceId::ProductKn || entry.productId == DeviceId::ProductK8);
+    });
+    const bool found = adapter != list.cend();
+    const HidDeviceInfo match = found ? *adapter : HidDeviceInfo {};
 
     QMutexLocker connection(&m_connectionLock);
     if (found) {
@@ -341,9 +326,7 @@ bool Device::isOnline() const
     return online.load();
 }
 
-// Only scanDevice() on the GUI thread writes the model and the info (under the
-// connection lock, for the sync thread's re-open), so GUI-thread readers need
-// no lock; connectChanged receivers call these while the lock is still held.
+// No lock: see m_model and m_info.
 QString Device::model() const
 {
     return m_model;

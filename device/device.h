@@ -56,7 +56,6 @@ public:
 
     static constexpr uint InvalidItem = 0xFFFFFFFFu;
 
-    // --- Register protocol ---------------------------------------------------
     // One request/reply transaction (0x21 read, 0x31 write, 0x32/0x33 store,
     // 0xA9 boot hand-off, anything else: sent, reply awaited, no status check).
     // False when no device is open, item > 255 or command > 0xFF (nothing is
@@ -70,7 +69,6 @@ public:
     // Makes the device keep its current settings as power-on defaults (0x32).
     bool saveDefaults();
 
-    // --- Settings (register map) ----------------------------------------------
     // Getters read the cache. Setters compose the new register word from the
     // newest queued value of that register (or the cache when none is queued)
     // and queue it; they never touch the device.
@@ -120,7 +118,6 @@ public:
     // Two writes: the gain/Q register, then the frequency register.
     void setEqBand(int bank, int band, const EqBandValues &values);
 
-    // --- Session ----------------------------------------------------------------
     // Maps the kind to its register, negates the cache entry, adds it to the
     // watch list and returns it; the next complete poll reports it once
     // (its first refresh), even when several kinds share the register. An

@@ -7,18 +7,21 @@
 
 namespace {
 
+// The on/off bit of the stereo, sidetone, echo and equalizer-band registers.
+constexpr quint32 EnableBit = 0x80000000u;
+
 // trunc(v) as an integer without undefined behaviour: NaN becomes 0 and the
 // result is limited to +-2^53 (every double beyond that is already integral,
 // and the register fields keep only the low bits anyway).
 qint64 truncToInt(double v)
 {
-    if (!std::isfinite(v))
-        return std::isnan(v) ? 0 : (v > 0 ? (qint64(1) << 53) : -(qint64(1) << 53));
-    const double limit = 9007199254740992.0; // 2^53
-    if (v >= limit)
-        return qint64(1) << 53;
-    if (v <= -limit)
-        return -(qint64(1) << 53);
+    constexpr qint64 limit = qint64(1) << 53;
+    if (std::isnan(v))
+        return 0;
+    if (v >= double(limit))
+        return limit;
+    if (v <= -double(limit))
+        return -limit;
     return qint64(std::trunc(v));
 }
 
@@ -49,14 +52,13 @@ int dbFromCode(quint32 code)
     return (int(code & 0x7F) - 103) / 2;
 }
 
-quint32 lowBits(qint64 v, quint32 mask)
+// v in units of 1/scale, truncated, as the low bits of a register field.
+quint32 scaledField(double v, double scale, quint32 mask)
 {
-    return quint32(quint64(v)) & mask;
+    return quint32(quint64(truncToInt(v * scale))) & mask;
 }
 
 } // namespace
-
-// --- Settings ------------------------------------------------------------------
 
 int Device::micVolume() const
 {
@@ -126,12 +128,12 @@ void Device::setVoiceRatio(int ratio)
 
 bool Device::isStereoEnabled() const
 {
-    return registerValue(Register::Stereo) & 0x80000000u;
+    return registerValue(Register::Stereo) & EnableBit;
 }
 
 void Device::setStereoEnabled(bool on)
 {
-    modifyRegister(Register::Stereo, 0x7FFFFFFFu, on ? 0x80000000u : 0u);
+    modifyRegister(Register::Stereo, ~EnableBit, on ? EnableBit : 0u);
 }
 
 int Device::stereoValue() const
@@ -147,22 +149,22 @@ void Device::setStereoValue(int value)
 
 bool Device::isSidetoneEnabled() const
 {
-    return registerValue(Register::Sidetone) & 0x80000000u;
+    return registerValue(Register::Sidetone) & EnableBit;
 }
 
 void Device::setSidetoneEnabled(bool on)
 {
-    modifyRegister(Register::Sidetone, 0x7FFFFFFFu, on ? 0x80000000u : 0u);
+    modifyRegister(Register::Sidetone, ~EnableBit, on ? EnableBit : 0u);
 }
 
 bool Device::isEchoEnabled() const
 {
-    return registerValue(Register::Echo) & 0x80000000u;
+    return registerValue(Register::Echo) & EnableBit;
 }
 
 void Device::setEchoEnabled(bool on)
 {
-    modifyRegister(Register::Echo, 0x7FFFFFFFu, on ? 0x80000000u : 0u);
+    modifyRegister(Register::Echo, ~EnableBit, on ? EnableBit : 0u);
 }
 
 int Device::echoLoopRatio() const
@@ -204,8 +206,6 @@ void Device::setEchoLevel(int level)
     modifyRegister(Register::EchoLevel, ~0xFFu, quint32(level) & 0xFFu);
 }
 
-// --- Equalizer -------------------------------------------------------------------
-
 namespace {
 // Gain/Q register of a band, or InvalidItem.
 uint gainQRegister(int bank, int band)
@@ -225,12 +225,12 @@ uint freqRegister(int bank, int band)
 
 bool Device::eqEnable(int bank, int band) const
 {
-    return registerValue(freqRegister(bank, band)) & 0x80000000u;
+    return registerValue(freqRegister(bank, band)) & EnableBit;
 }
 
 void Device::setEqEnable(int bank, int band, bool on)
 {
-    modifyRegister(freqRegister(bank, band), 0x7FFFFFFFu, on ? 0x80000000u : 0u);
+    modifyRegister(freqRegister(bank, band), ~EnableBit, on ? EnableBit : 0u);
 }
 
 uint Device::eqType(int bank, int band) const
@@ -251,8 +251,7 @@ double Device::eqGain(int bank, int band) const
 
 void Device::setEqGain(int bank, int band, double dB)
 {
-    modifyRegister(
-        gainQRegister(bank, band), 0xFFFFu, lowBits(truncToInt(dB * 10.0), 0xFFFFu) << 16);
+    modifyRegister(gainQRegister(bank, band), 0xFFFFu, scaledField(dB, 10.0, 0xFFFFu) << 16);
 }
 
 double Device::eqFreq(int bank, int band) const
@@ -262,7 +261,7 @@ double Device::eqFreq(int bank, int band) const
 
 void Device::setEqFreq(int bank, int band, double hz)
 {
-    modifyRegister(freqRegister(bank, band), ~0xFFFFFu, lowBits(truncToInt(hz * 10.0), 0xFFFFFu));
+    modifyRegister(freqRegister(bank, band), ~0xFFFFFu, scaledField(hz, 10.0, 0xFFFFFu));
 }
 
 double Device::eqQ(int bank, int band) const
@@ -272,7 +271,7 @@ double Device::eqQ(int bank, int band) const
 
 void Device::setEqQ(int bank, int band, double q)
 {
-    modifyRegister(gainQRegister(bank, band), ~0xFFFFu, lowBits(truncToInt(q * 1000.0), 0xFFFFu));
+    modifyRegister(gainQRegister(bank, band), ~0xFFFFu, scaledField(q, 1000.0, 0xFFFFu));
 }
 
 void Device::setEqBand(int bank, int band, const EqBandValues &values)
@@ -281,12 +280,11 @@ void Device::setEqBand(int bank, int band, const EqBandValues &values)
     if (gq == InvalidItem)
         return;
     modifyRegister(gq, 0u,
-        (lowBits(truncToInt(values.gain * 10.0), 0xFFFFu) << 16)
-            | lowBits(truncToInt(values.q * 1000.0), 0xFFFFu));
+        (scaledField(values.gain, 10.0, 0xFFFFu) << 16) | scaledField(values.q, 1000.0, 0xFFFFu));
     // Bits 20..27 are no setting; they keep their value.
     modifyRegister(gq + 1, 0x0FF00000u,
-        (values.enabled ? 0x80000000u : 0u) | ((quint32(values.type) & 7u) << 28)
-            | lowBits(truncToInt(values.freq * 10.0), 0xFFFFFu));
+        (values.enabled ? EnableBit : 0u) | ((quint32(values.type) & 7u) << 28)
+            | scaledField(values.freq, 10.0, 0xFFFFFu));
 }
 
 uint Device::registerOfKind(uint kind, uint band)

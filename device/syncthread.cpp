@@ -11,8 +11,6 @@ void SyncThread::run()
 {
     while (!m_device->syncStopRequested()) {
         m_device->syncOnce();
-        if (m_device->syncStopRequested())
-            break;
-        m_device->idlePause();
+        m_device->idlePause(); // returns at once when a stop is requested
     }
 }
