@@ -33,7 +33,7 @@ QString SettingsStore::settingsDir()
     return dir;
 }
 
-void SettingsStore::listIds(QStringList *ids)
+void SettingsStore::listIds(QStringList *ids) const
 {
     document.listIds(QStringLiteral("setting"), ids);
 }

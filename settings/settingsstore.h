@@ -14,7 +14,7 @@ public:
     // The folder that holds the settings file, created on demand.
     static QString settingsDir();
 
-    void listIds(QStringList *ids);
+    void listIds(QStringList *ids) const;
     void renamePreset(const QString &oldId, const QString &newId);
     // Writes the document to fileName, or to the store's own file when empty.
     bool write(const QString &fileName = QString());

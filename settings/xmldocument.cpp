@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 
 const QString kDeclarationData = QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"");
@@ -20,18 +22,13 @@ bool isXmlChar(uint c)
 
 QString xmlSafe(const QString &text)
 {
-    const QVector<uint> codes = text.toUcs4();
-    bool clean = true;
-    for (uint c : codes)
-        clean = clean && isXmlChar(c);
-    if (clean)
+    QVector<uint> codes = text.toUcs4();
+    const auto dropped
+        = std::remove_if(codes.begin(), codes.end(), [](uint c) { return !isXmlChar(c); });
+    if (dropped == codes.end())
         return text;
-    QVector<uint> kept;
-    for (uint c : codes) {
-        if (isXmlChar(c))
-            kept.append(c);
-    }
-    return QString::fromUcs4(kept.constData(), kept.size());
+    codes.erase(dropped, codes.end());
+    return QString::fromUcs4(codes.constData(), codes.size());
 }
 
 // A tag we may create; anything else would make the written file unreadable.
