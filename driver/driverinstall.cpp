@@ -180,6 +180,18 @@ bool readInf(const QString &fileName, InfSections *sections)
     return true;
 }
 
+// The [Strings] value of token (matched in any case); false when it has none.
+bool stringValue(const InfSections &sections, const QString &token, QString *value)
+{
+    for (const InfLine &line : sections.value(QStringLiteral("strings"))) {
+        if (line.key.compare(token, Qt::CaseInsensitive) == 0 && !line.fields.isEmpty()) {
+            *value = line.fields.first();
+            return true;
+        }
+    }
+    return false;
+}
+
 // Replaces %token% with its [Strings] value; %% is a literal percent sign.
 // An unknown token stays as written, so it can never equal a real name.
 QString substitute(const QString &field, const InfSections &sections)
@@ -188,31 +200,20 @@ QString substitute(const QString &field, const InfSections &sections)
     int i = 0;
     while (i < field.size()) {
         const int open = field.indexOf(QLatin1Char('%'), i);
-        if (open < 0) {
-            out += field.mid(i);
-            break;
-        }
-        const int close = field.indexOf(QLatin1Char('%'), open + 1);
+        const int close = open < 0 ? -1 : field.indexOf(QLatin1Char('%'), open + 1);
         if (close < 0) {
             out += field.mid(i);
             break;
         }
         out += field.mid(i, open - i);
         const QString token = field.mid(open + 1, close - open - 1);
-        if (token.isEmpty()) {
+        QString value;
+        if (token.isEmpty())
             out += QLatin1Char('%');
-        } else {
-            bool found = false;
-            for (const InfLine &line : sections.value(QStringLiteral("strings"))) {
-                if (line.key.compare(token, Qt::CaseInsensitive) == 0 && !line.fields.isEmpty()) {
-                    out += line.fields.first();
-                    found = true;
-                    break;
-                }
-            }
-            if (!found)
-                out += field.mid(open, close - open + 1);
-        }
+        else if (stringValue(sections, token, &value))
+            out += value;
+        else
+            out += field.mid(open, close - open + 1);
         i = close + 1;
     }
     return out;
