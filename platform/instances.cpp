@@ -1,7 +1,7 @@
 #include "platform/instances.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include <csignal>
 #include <sys/stat.h>

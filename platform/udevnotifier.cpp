@@ -35,6 +35,7 @@ UdevNotifier::UdevNotifier(QObject *parent)
 UdevNotifier::~UdevNotifier()
 {
     releaseSleepDelayLock();
+    // Before the monitor closes the socket the notifier watches.
     delete m_socketNotifier;
     if (m_monitor)
         udev_monitor_unref(m_monitor);
