@@ -182,118 +182,126 @@ bool SimulatedBootLoader::takeBlock(
 bool SimulatedBootLoader::processInput(QByteArray &input)
 {
     while (!input.isEmpty()) {
-        switch (m_phase) {
-        case Phase::WaitK:
-        case Phase::WaitT:
-        case Phase::WaitMenu:
-        case Phase::WaitZero:
-        case Phase::WaitStart:
-        case Phase::Done: {
+        if (m_phase != Phase::Header && m_phase != Phase::Data) {
             // The console takes one character at a time and ignores strays.
             const char c = input.at(0);
             input.remove(0, 1);
-            if (c == 'k') {
-                // A new attempt always starts over.
-                m_phase = Phase::WaitT;
-                reply("k");
-            } else if (m_phase == Phase::WaitT && c == 't') {
-                m_phase = Phase::WaitMenu;
-                reply("t");
-            } else if (m_phase == Phase::WaitMenu && c == CR) {
-                m_phase = Phase::WaitZero;
-                reply(banner(m_fault == ShortBanner ? 219 : 300));
-            } else if (m_phase == Phase::WaitZero && c == '0') {
-                m_phase = Phase::WaitStart;
-                reply("0");
-            } else if (m_phase == Phase::WaitStart && c == CR) {
-                m_phase = Phase::Header;
-                m_expectedBlock = 1;
-                m_data.clear();
-                {
-                    QMutexLocker lock(&m_mutex);
-                    m_image.clear();
-                    m_fileName.clear();
-                    m_fileSize = -1;
-                    m_blocks = 0;
-                    m_complete = false;
-                }
-                reply("C");
-            }
-            break;
+            handleConsoleChar(c);
+            continue;
         }
-        case Phase::Header:
-        case Phase::Data: {
-            if (m_phase == Phase::Data && input.at(0) == EOT) {
-                input.remove(0, 1);
-                {
-                    QMutexLocker lock(&m_mutex);
-                    m_image = m_fileSize >= 0 ? m_data.left(int(m_fileSize)) : m_data;
-                    m_complete = true;
-                }
-                m_phase = Phase::Done;
-                reply(QByteArray(1, ACK));
-                emit transferFinished();
-                break;
-            }
-            if (input.at(0) != STX) {
-                input.remove(0, 1);
-                break;
-            }
-            QByteArray payload;
-            quint8 number = 0;
-            bool crcOk = false;
-            if (!takeBlock(input, payload, number, crcOk))
-                return true;
-            if (!crcOk) {
-                QMutexLocker lock(&m_mutex);
-                ++m_crcErrors;
-            }
-            if (m_phase == Phase::Header) {
-                if (!crcOk || number != 0) {
-                    reply(QByteArray(1, NAK));
-                    break;
-                }
-                const int nameEnd = payload.indexOf('\0');
-                const int sizeEnd = payload.indexOf('\0', nameEnd + 1);
-                {
-                    QMutexLocker lock(&m_mutex);
-                    m_fileName = QString::fromLocal8Bit(payload.left(nameEnd));
-                    bool ok = false;
-                    const qint64 size
-                        = payload.mid(nameEnd + 1, sizeEnd - nameEnd - 1).toLongLong(&ok);
-                    m_fileSize = ok ? size : -1;
-                }
-                m_phase = Phase::Data;
-                reply(QByteArray(1, ACK) + 'C');
-                break;
-            }
-            if (m_fault == NakData || !crcOk) {
-                reply(QByteArray(1, NAK));
-                break;
-            }
-            if (number == m_expectedBlock) {
-                m_data += payload;
-                ++m_expectedBlock;
-                QMutexLocker lock(&m_mutex);
-                ++m_blocks;
-            } else if (number != quint8(m_expectedBlock - 1)) {
-                // Neither the next block nor a repeat of the last one.
-                reply(QByteArray(1, NAK));
-                break;
-            }
-            if (m_fault == Vanish) {
-                // Only the terminal goes; the stop pipe stays for stop().
-                ::close(m_masterFd);
-                ::close(m_slaveFd);
-                m_masterFd = m_slaveFd = -1;
-                return false;
-            }
-            reply(QByteArray(1, ACK));
-            break;
+        if (m_phase == Phase::Data && input.at(0) == EOT) {
+            input.remove(0, 1);
+            finishTransfer();
+            continue;
         }
+        if (input.at(0) != STX) {
+            input.remove(0, 1);
+            continue;
         }
+        QByteArray payload;
+        quint8 number = 0;
+        bool crcOk = false;
+        if (!takeBlock(input, payload, number, crcOk))
+            return true; // the rest of the block is still on its way
+        if (!crcOk) {
+            QMutexLocker lock(&m_mutex);
+            ++m_crcErrors;
+        }
+        if (m_phase == Phase::Header)
+            acceptHeader(payload, number, crcOk);
+        else if (!acceptDataBlock(payload, number, crcOk))
+            return false;
     }
     return true;
+}
+
+void SimulatedBootLoader::handleConsoleChar(char c)
+{
+    if (c == 'k') {
+        // A new attempt always starts over.
+        m_phase = Phase::WaitT;
+        reply("k");
+    } else if (m_phase == Phase::WaitT && c == 't') {
+        m_phase = Phase::WaitMenu;
+        reply("t");
+    } else if (m_phase == Phase::WaitMenu && c == CR) {
+        m_phase = Phase::WaitZero;
+        reply(banner(m_fault == ShortBanner ? 219 : 300));
+    } else if (m_phase == Phase::WaitZero && c == '0') {
+        m_phase = Phase::WaitStart;
+        reply("0");
+    } else if (m_phase == Phase::WaitStart && c == CR) {
+        m_phase = Phase::Header;
+        m_expectedBlock = 1;
+        m_data.clear();
+        {
+            QMutexLocker lock(&m_mutex);
+            m_image.clear();
+            m_fileName.clear();
+            m_fileSize = -1;
+            m_blocks = 0;
+            m_complete = false;
+        }
+        reply("C");
+    }
+}
+
+void SimulatedBootLoader::acceptHeader(const QByteArray &payload, quint8 number, bool crcOk)
+{
+    if (!crcOk || number != 0) {
+        reply(QByteArray(1, NAK));
+        return;
+    }
+    const int nameEnd = payload.indexOf('\0');
+    const int sizeEnd = payload.indexOf('\0', nameEnd + 1);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_fileName = QString::fromLocal8Bit(payload.left(nameEnd));
+        bool ok = false;
+        const qint64 size = payload.mid(nameEnd + 1, sizeEnd - nameEnd - 1).toLongLong(&ok);
+        m_fileSize = ok ? size : -1;
+    }
+    m_phase = Phase::Data;
+    reply(QByteArray(1, ACK) + 'C');
+}
+
+bool SimulatedBootLoader::acceptDataBlock(const QByteArray &payload, quint8 number, bool crcOk)
+{
+    if (m_fault == NakData || !crcOk) {
+        reply(QByteArray(1, NAK));
+        return true;
+    }
+    if (number == m_expectedBlock) {
+        m_data += payload;
+        ++m_expectedBlock;
+        QMutexLocker lock(&m_mutex);
+        ++m_blocks;
+    } else if (number != quint8(m_expectedBlock - 1)) {
+        // Neither the next block nor a repeat of the last one.
+        reply(QByteArray(1, NAK));
+        return true;
+    }
+    if (m_fault == Vanish) {
+        // Only the terminal goes; the stop pipe stays for stop().
+        ::close(m_masterFd);
+        ::close(m_slaveFd);
+        m_masterFd = m_slaveFd = -1;
+        return false;
+    }
+    reply(QByteArray(1, ACK));
+    return true;
+}
+
+void SimulatedBootLoader::finishTransfer()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_image = m_fileSize >= 0 ? m_data.left(int(m_fileSize)) : m_data;
+        m_complete = true;
+    }
+    m_phase = Phase::Done;
+    reply(QByteArray(1, ACK));
+    emit transferFinished();
 }
 
 QByteArray SimulatedBootLoader::receivedImage() const

@@ -60,7 +60,13 @@ private:
     enum class Phase { WaitK, WaitT, WaitMenu, WaitZero, WaitStart, Header, Data, Done };
 
     void serve();
+    // False when the loader has gone (the Vanish fault) and serving ends.
     bool processInput(QByteArray &input);
+    void handleConsoleChar(char c);
+    void acceptHeader(const QByteArray &payload, quint8 number, bool crcOk);
+    // False when the loader vanished after this block.
+    bool acceptDataBlock(const QByteArray &payload, quint8 number, bool crcOk);
+    void finishTransfer();
     void reply(const QByteArray &bytes);
     bool takeBlock(QByteArray &input, QByteArray &payload, quint8 &number, bool &crcOk);
     void closeFds();

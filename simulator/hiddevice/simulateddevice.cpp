@@ -184,8 +184,7 @@ void SimulatedDevice::setNoReplyWait(int milliseconds)
 void SimulatedDevice::setShortReply(int bytes)
 {
     QMutexLocker lock(&m_lock);
-    m_shortReply = (bytes >= 0 && bytes < Protocol::ReportSize) ? bytes : 0;
-    m_shortReplyOn = bytes >= 0 && bytes < Protocol::ReportSize;
+    m_replyLength = (bytes >= 0 && bytes < Protocol::ReportSize) ? bytes : Protocol::ReportSize;
 }
 
 void SimulatedDevice::clearFaults()
@@ -194,7 +193,7 @@ void SimulatedDevice::clearFaults()
     m_writeStatus = Protocol::StatusAccepted;
     m_refuseNext = 0;
     m_noReply = false;
-    m_shortReplyOn = false;
+    m_replyLength = Protocol::ReportSize;
 }
 
 void SimulatedDevice::setWander(bool on, int intervalMs)
@@ -316,7 +315,7 @@ int SimulatedDevice::receive(quint64 generation, const uchar *data, size_t lengt
             m_requests.remove(0, MaxLoggedRequests / 2);
         m_requests.append({ command, item, value, now });
 
-        std::array<uchar, 11> reply {};
+        Protocol::Report reply {};
         std::memcpy(reply.data(), data, 7);
         switch (command) {
         case Command::Read:
@@ -388,7 +387,7 @@ int SimulatedDevice::reply(quint64 generation, uchar *data, size_t length, int t
     if (!m_plugged || generation != m_generation || !m_replyReady)
         return -1;
     m_replyReady = false;
-    const size_t n = qMin(length, size_t(m_shortReplyOn ? m_shortReply : Protocol::ReportSize));
+    const size_t n = qMin(length, size_t(m_replyLength));
     std::memcpy(data, m_reply.data(), n);
     return int(n);
 }
@@ -456,27 +455,24 @@ bool SimulatedTransport::open(quint16 vendorId, quint16 productId)
     return false;
 }
 
+SimulatedDevice *SimulatedTransport::openSession(quint64 *generation) const
+{
+    QMutexLocker lock(&m_lock);
+    *generation = m_generation;
+    return m_open;
+}
+
 int SimulatedTransport::write(const uchar *data, size_t length)
 {
-    SimulatedDevice *d;
-    quint64 generation;
-    {
-        QMutexLocker lock(&m_lock);
-        d = m_open;
-        generation = m_generation;
-    }
+    quint64 generation = 0;
+    SimulatedDevice *d = openSession(&generation);
     return d ? d->receive(generation, data, length) : -1;
 }
 
 int SimulatedTransport::readTimeout(uchar *data, size_t length, int milliseconds)
 {
-    SimulatedDevice *d;
-    quint64 generation;
-    {
-        QMutexLocker lock(&m_lock);
-        d = m_open;
-        generation = m_generation;
-    }
+    quint64 generation = 0;
+    SimulatedDevice *d = openSession(&generation);
     return d ? d->reply(generation, data, length, milliseconds) : -1;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/hidtransport.h"
+#include "device/protocol.h"
 #include "device/registermap.h"
 
 #include <QList>
@@ -44,7 +45,6 @@ public:
     explicit SimulatedDevice(quint16 productId = DeviceId::ProductK8, QObject *parent = nullptr);
     ~SimulatedDevice() override;
 
-    // --- Identity in the HID list -------------------------------------------------
     HidDeviceInfo info() const;
     void setProductId(quint16 productId); // 0x6115 "K8", 0x6001 "Kn", or anything
     void setVendorId(quint16 vendorId);
@@ -53,7 +53,6 @@ public:
     void setPlugged(bool plugged);
     bool isPlugged() const;
 
-    // --- Registers ----------------------------------------------------------------
     quint32 registerValue(uint item) const;
     // Device-side change (a knob, a test preset): sets the whole word, the
     // read-only bits included.
@@ -66,13 +65,11 @@ public:
     int storeCount() const;
     bool bootRequestSeen() const;
 
-    // --- Timing -----------------------------------------------------------------
     // Round trip of one transaction in microseconds, drawn uniformly from
     // [minUs, maxUs] for each request (fixed when equal). Default 0.
     void setLatency(int minUs, int maxUs);
     void setLatency(int us) { setLatency(us, us); }
 
-    // --- Faults -----------------------------------------------------------------
     // Status byte answered to writes and stores; 3 accepts, anything else
     // refuses (a refused write changes nothing).
     void setWriteStatus(uchar status);
@@ -88,14 +85,12 @@ public:
     // Clears every fault (status 3, replies complete and present).
     void clearFaults();
 
-    // --- Wander -----------------------------------------------------------------
     // Now and then (at most once per interval, checked on each request) the
     // device changes one of the microphone volume, headphone volume, echo
     // level, stereo value or voice ratio by itself, as a user turning a knob.
     void setWander(bool on, int intervalMs = 1500);
     void wanderOnce();
 
-    // --- Observation --------------------------------------------------------------
     // The requests received (reads, writes, stores, others; not the boot
     // string), oldest first; only the newest 50 000 to 100 000 are kept.
     QVector<Request> requests() const;
@@ -135,8 +130,8 @@ private:
     int m_refuseNext = 0;
     bool m_noReply = false;
     int m_noReplyWaitMs = 0;
-    int m_shortReply = 0;
-    bool m_shortReplyOn = false;
+    // Bytes a reply delivers; less than a report while the short-reply fault is on.
+    int m_replyLength = Protocol::ReportSize;
     bool m_wander = false;
     int m_wanderIntervalMs = 1500;
     qint64 m_lastWanderNs = 0;
@@ -146,7 +141,7 @@ private:
     std::mt19937 m_rng;
     // The reply waiting to be read, if any.
     bool m_replyReady = false;
-    std::array<uchar, 11> m_reply {};
+    Protocol::Report m_reply {};
     qint64 m_replyDueNs = 0;
 };
 
@@ -177,6 +172,9 @@ public:
     bool isOpen() const override;
 
 private:
+    // The open device and the plug-in session its handle belongs to.
+    SimulatedDevice *openSession(quint64 *generation) const;
+
     mutable QMutex m_lock;
     QList<SimulatedDevice *> m_devices;
     QVector<HidDeviceInfo> m_extra;
