@@ -1,7 +1,6 @@
 #include "equalizer/biquad.h"
 
 #include <cmath>
-#include <climits>
 #include <cstdint>
 
 // The curve must be the one the device builds, so this follows the firmware's
@@ -56,7 +55,7 @@ i32 low32(i64 v)
 i32 truncToI32(double v)
 {
     if (!(v > -2147483648.0)) // also catches NaN
-        return v != v ? 0 : INT32_MIN;
+        return std::isnan(v) ? 0 : INT32_MIN;
     if (v >= 2147483647.0)
         return INT32_MAX;
     return i32(v);

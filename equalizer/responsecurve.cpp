@@ -1,8 +1,8 @@
 #include "equalizer/responsecurve.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -72,6 +72,19 @@ void toDb(double *values, int count)
     }
 }
 
+// Truncation toward zero that saturates instead of leaving the range of the
+// target, so any double (the tool reads arbitrary input) converts defined.
+qint64 truncSaturated(double v, qint64 lowest, qint64 highest)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v <= double(lowest))
+        return lowest;
+    if (v >= double(highest))
+        return highest;
+    return qint64(v);
+}
+
 } // namespace
 
 QVector<double> buildFrequencyGrid()
@@ -115,23 +128,6 @@ void evaluateResponse(const QVector<double> &grid, int sampleRate, int points,
     }
     toDb(out, points);
 }
-
-namespace {
-
-// Truncation toward zero that saturates instead of leaving the range of the
-// target, so any double (the tool reads arbitrary input) converts defined.
-qint64 truncSaturated(double v, qint64 lowest, qint64 highest)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v <= double(lowest))
-        return lowest;
-    if (v >= double(highest))
-        return highest;
-    return qint64(v);
-}
-
-} // namespace
 
 BiquadParams bandParams(const EqBandState &band)
 {
