@@ -25,6 +25,20 @@ constexpr int BannerThreshold = 219;
 
 const QString kNoImage = QStringLiteral("[错误信息]  请先打开正确程序文件");
 
+QByteArray frame(quint8 number, const QByteArray &payload)
+{
+    QByteArray block;
+    block.reserve(3 + BlockSize + 2);
+    block += STX;
+    block += char(number);
+    block += char(255 - number);
+    block += payload;
+    const quint16 crc = FirmwareDownloader::crc16(payload);
+    block += char(crc >> 8);
+    block += char(crc & 0xFF);
+    return block;
+}
+
 } // namespace
 
 FirmwareDownloader::FirmwareDownloader(QObject *parent)
@@ -259,41 +273,28 @@ void FirmwareDownloader::onSerialReadyRead()
     m_inStep = false;
 }
 
+bool FirmwareDownloader::answerConsole(bool expectedReplySeen, const QByteArray &answer)
+{
+    if (!expectedReplySeen)
+        return false;
+    m_rxBuffer.clear();
+    if (!send(answer))
+        return false;
+    ++m_step;
+    return true;
+}
+
 bool FirmwareDownloader::runStep()
 {
     switch (m_step) {
     case 0:
-        if (!m_rxBuffer.contains('k'))
-            return false;
-        m_rxBuffer.clear();
-        if (!send(QByteArray(1, 't')))
-            return false;
-        m_step = 1;
-        return true;
+        return answerConsole(m_rxBuffer.contains('k'), QByteArray(1, 't'));
     case 1:
-        if (!m_rxBuffer.contains('t'))
-            return false;
-        m_rxBuffer.clear();
-        if (!send(QByteArray(1, CR)))
-            return false;
-        m_step = 2;
-        return true;
+        return answerConsole(m_rxBuffer.contains('t'), QByteArray(1, CR));
     case 2:
-        if (m_rxBuffer.size() <= BannerThreshold)
-            return false;
-        m_rxBuffer.clear();
-        if (!send(QByteArray(1, '0')))
-            return false;
-        m_step = 3;
-        return true;
+        return answerConsole(m_rxBuffer.size() > BannerThreshold, QByteArray(1, '0'));
     case 3:
-        if (m_rxBuffer.isEmpty() || m_rxBuffer.at(0) != '0')
-            return false;
-        m_rxBuffer.clear();
-        if (!send(QByteArray(1, CR)))
-            return false;
-        m_step = 4;
-        return true;
+        return answerConsole(!m_rxBuffer.isEmpty() && m_rxBuffer.at(0) == '0', QByteArray(1, CR));
     case 4:
         if (!m_rxBuffer.contains(CRC_REQUEST))
             return false;
@@ -379,22 +380,6 @@ quint16 FirmwareDownloader::crc16(const QByteArray &data)
     }
     return crc;
 }
-
-namespace {
-QByteArray frame(quint8 number, const QByteArray &payload)
-{
-    QByteArray block;
-    block.reserve(3 + BlockSize + 2);
-    block += STX;
-    block += char(number);
-    block += char(255 - number);
-    block += payload;
-    const quint16 crc = FirmwareDownloader::crc16(payload);
-    block += char(crc >> 8);
-    block += char(crc & 0xFF);
-    return block;
-}
-} // namespace
 
 QByteArray FirmwareDownloader::makeHeaderBlock(const QString &filePath, qint64 size)
 {

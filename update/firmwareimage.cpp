@@ -2,6 +2,8 @@
 
 #include "update/qaesencryption.h"
 
+#include <QtEndian>
+
 namespace FirmwareImage {
 
 namespace {
@@ -27,9 +29,7 @@ QByteArray unshellImage(const QByteArray &data, const QByteArray &key)
     if (!hasShellTrailer(data))
         return QByteArray();
     const int size = data.size();
-    const auto *p = reinterpret_cast<const uchar *>(data.constData()) + size - 4;
-    const qint32 length = static_cast<qint32>(
-        (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]));
+    const auto length = static_cast<qint32>(qFromBigEndian<quint32>(data.constData() + size - 4));
     // The marker falls inside the decrypted range, but as a short remainder it
     // adds nothing: only whole blocks come back.
     const QByteArray plain = QAESEncryption::decryptWith(QAESEncryption::Aes256,
@@ -44,11 +44,9 @@ QByteArray shellImage(const QByteArray &image, const QByteArray &key)
     QByteArray out = QAESEncryption::encryptWith(QAESEncryption::Aes256, QAESEncryption::Ecb, image,
         key, QByteArray(), QAESEncryption::Zero);
     out += shellMarker();
-    const quint32 length = static_cast<quint32>(image.size());
-    out += char(length >> 24);
-    out += char(length >> 16);
-    out += char(length >> 8);
-    out += char(length);
+    char length[4];
+    qToBigEndian(static_cast<quint32>(image.size()), length);
+    out.append(length, sizeof length);
     return out;
 }
 

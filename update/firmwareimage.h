@@ -1,9 +1,9 @@
 #pragma once
 
+#include "update/firmwarekey.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include "update/firmwarekey.h"
 
 // The firmware file format. A file is either the raw image, or a "shelled"
 // one: the image encrypted with AES-256-ECB, an 8-byte marker and the image

@@ -46,11 +46,12 @@ private:
     void invCipherBlock(const QByteArray &schedule, Block &block) const;
     QByteArray padded(const QByteArray &rawText) const;
 
-    int m_nb = 4;
-    int m_blockLen = 16;
-    int m_nk;
-    int m_keyLen;
-    int m_nr;
+    // Words per block (Nb) and bytes per block; fixed for AES.
+    static constexpr int Nb = 4;
+    static constexpr int BlockLen = 16;
+    int m_nk; // key words
+    int m_keyLen; // key bytes
+    int m_nr; // rounds
     Mode m_mode;
     Padding m_padding;
 };
