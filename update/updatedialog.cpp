@@ -110,9 +110,11 @@ void UpdateDialog::setWaitCursor(bool on)
 
 void UpdateDialog::setUpdateState(int state)
 {
-    ui->closeBtn->setEnabled(true);
-    ui->openBtn->setEnabled(true);
-    ui->updateBtn->setEnabled(true);
+    // Once the boot loader takes the image, nothing may interrupt it.
+    const bool unlocked = state != Downloading;
+    ui->closeBtn->setEnabled(unlocked);
+    ui->openBtn->setEnabled(unlocked);
+    ui->updateBtn->setEnabled(unlocked);
     ui->statusView->setValue(0);
     switch (state) {
     case Busy:
@@ -122,9 +124,6 @@ void UpdateDialog::setUpdateState(int state)
     case Downloading:
         emit update(false);
         setWaitCursor(false);
-        ui->closeBtn->setEnabled(false);
-        ui->openBtn->setEnabled(false);
-        ui->updateBtn->setEnabled(false);
         ui->statusView->setPixmap(m_loadingPixmap);
         break;
     case Success:
