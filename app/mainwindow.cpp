@@ -2,7 +2,6 @@
 #include "ui_mainwindow.h"
 
 #include "device/device.h"
-#include "frames/customlistview.h"
 #include "frames/mainframe.h"
 #include "frames/mainframek7.h"
 #include "frames/mainframek8.h"

@@ -10,6 +10,7 @@
 #include "widgets/customspinbox.h"
 
 #include <QSignalMapper>
+#include <QVector>
 
 #include <cmath>
 

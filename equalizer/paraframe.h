@@ -4,7 +4,6 @@
 
 #include <QFrame>
 #include <QList>
-#include <QVector>
 
 class Device;
 class EqBandFrame;

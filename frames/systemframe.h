@@ -1,5 +1,8 @@
 #pragma once
 
+// Complete type needed: presets() converts the QPointer inline.
+#include "frames/customlistview.h"
+
 #include <QFrame>
 #include <QModelIndex>
 #include <QPointer>
@@ -8,7 +11,6 @@
 namespace Ui {
 class SystemFrame;
 }
-class CustomListView;
 class SettingsStore;
 
 // The preset bar: the current preset's name (renamed in place), the list of

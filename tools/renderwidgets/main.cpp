@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
-#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QTextStream>
