@@ -329,9 +329,8 @@ void Equalizer::onPressEvent(QMouseEvent *event)
     }
 }
 
-void Equalizer::onReleaseEvent(QMouseEvent *event)
+void Equalizer::onReleaseEvent(QMouseEvent *)
 {
-    Q_UNUSED(event)
     dragBand = -1;
 }
 
