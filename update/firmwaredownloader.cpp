@@ -253,6 +253,10 @@ bool FirmwareDownloader::send(const QByteArray &bytes)
     // The watchdog (or the owner) may have ended the session meanwhile.
     if (session != m_session || !m_port->isOpen())
         return false;
+    // The buffer is cleared after the pause, not before: the rest of the reply
+    // being answered (a long banner comes in pieces) can still arrive during
+    // it, and left in the buffer it would hide the reply to this write.
+    m_rxBuffer.clear();
     if (m_port->write(bytes) != bytes.size())
         return false;
     // Hand the bytes to the driver now rather than on the next loop pass:
@@ -277,7 +281,6 @@ bool FirmwareDownloader::answerConsole(bool expectedReplySeen, const QByteArray 
 {
     if (!expectedReplySeen)
         return false;
-    m_rxBuffer.clear();
     if (!send(answer))
         return false;
     ++m_step;
@@ -298,7 +301,6 @@ bool FirmwareDownloader::runStep()
     case 4:
         if (!m_rxBuffer.contains(CRC_REQUEST))
             return false;
-        m_rxBuffer.clear();
         m_blocksSent = 0;
         if (!send(makeHeaderBlock(m_filePath, m_image.size())))
             return false;
@@ -307,7 +309,6 @@ bool FirmwareDownloader::runStep()
     case 5:
         if (!m_rxBuffer.contains(ACK))
             return false;
-        m_rxBuffer.clear();
         if (m_blocksSent < m_packetCount) {
             if (!send(makeDataBlock(m_image, m_blocksSent)))
                 return false;

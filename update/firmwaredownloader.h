@@ -94,8 +94,9 @@ private slots:
 private:
     bool runStep();
     // One step of the console dialogue: once the boot loader's expected reply
-    // is in, the buffer is cleared, the answer sent and the next step begins.
+    // is in, the answer is sent and the next step begins.
     bool answerConsole(bool expectedReplySeen, const QByteArray &answer);
+    // The 5 ms pause, then a cleared receive buffer, then the write.
     bool send(const QByteArray &bytes);
     void succeed();
     void fail(const QString &line);

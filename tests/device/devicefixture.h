@@ -3,6 +3,9 @@
 #include "device/device.h"
 #include "simulator/hiddevice/simulateddevice.h"
 
+#include <QObject>
+#include <QVector>
+
 // A Device connected to one simulated K8 adapter. start() runs discovery and
 // waits until the sync thread runs; without it the Device is online (after
 // connect()) but nothing synchronises, so a test can look at the queue.
@@ -35,4 +38,22 @@ struct DeviceFixture {
         }
         return 0xDEADBEEFu;
     }
+};
+
+// Collects settingChanged on the test's own thread, the way the frames receive
+// it (queued from the sync thread, direct when a test runs syncOnce itself).
+// A QSignalSpy would be called directly on the sync thread: its list would
+// race with the test's reads, and a spy that goes out of scope before the
+// Device would be written after it is gone.
+struct ReportLog {
+    QObject context;
+    QVector<uint> items;
+
+    explicit ReportLog(Device *device)
+    {
+        QObject::connect(
+            device, &Device::settingChanged, &context, [this](uint item) { items.append(item); });
+    }
+    int count() const { return items.size(); }
+    uint at(int i) const { return items.at(i); }
 };

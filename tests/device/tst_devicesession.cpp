@@ -3,14 +3,6 @@
 #include <QtTest>
 
 namespace {
-QVector<uint> reportedItems(const QSignalSpy &spy)
-{
-    QVector<uint> items;
-    for (const QList<QVariant> &args : spy)
-        items.append(args.at(0).toUInt());
-    return items;
-}
-
 int countRequests(const SimulatedDevice &sim, uint command)
 {
     int n = 0;
@@ -96,7 +88,7 @@ private slots:
         DeviceFixture f(10);
         f.sim.setProductId(DeviceId::ProductKn);
         QSignalSpy connected(&f.device, &Device::connectChanged);
-        QSignalSpy changed(&f.device, &Device::settingChanged);
+        ReportLog changed(&f.device);
         f.device.watchSetting(SettingKind::MicVolume, 0);
         f.device.scanDevice();
         QCOMPARE(connected.count(), 1);
@@ -114,12 +106,12 @@ private slots:
     {
         DeviceFixture f(30);
         f.sim.setRegisterValue(87, 0x42);
-        QSignalSpy changed(&f.device, &Device::settingChanged);
+        ReportLog changed(&f.device);
         QCOMPARE(f.device.watchSetting(SettingKind::EchoLevel, 0), 87u);
         f.device.scanDevice();
         QVERIFY(!f.device.isSynchronising());
         QTRY_COMPARE(changed.count(), 1);
-        QCOMPARE(changed.at(0).at(0).toUInt(), 87u);
+        QCOMPARE(changed.at(0), 87u);
         QCOMPARE(f.device.echoLevel(), 0x42);
         QVERIFY(f.device.isSynchronising());
     }
@@ -203,11 +195,11 @@ private slots:
     {
         DeviceFixture f(10);
         f.sim.setRegisterValue(29, 0); // equals the cache
-        QSignalSpy changed(&f.device, &Device::settingChanged);
+        ReportLog changed(&f.device);
         f.device.watchSetting(SettingKind::Sidetone, 0);
         f.device.scanDevice();
         QTRY_COMPARE(changed.count(), 1);
-        QCOMPARE(changed.at(0).at(0).toUInt(), 29u);
+        QCOMPARE(changed.at(0), 29u);
         // Several further complete polls report nothing.
         f.sim.clearRequests();
         QTRY_VERIFY(countRequests(f.sim, 0x21) >= 5);
@@ -218,14 +210,14 @@ private slots:
     void deviceSideChangeIsReported()
     {
         DeviceFixture f(10);
-        QSignalSpy changed(&f.device, &Device::settingChanged);
+        ReportLog changed(&f.device);
         f.device.watchSetting(SettingKind::StereoValue, 0);
         f.device.watchSetting(SettingKind::EchoLevel, 0);
         f.device.scanDevice();
         QTRY_COMPARE(changed.count(), 2);
         f.sim.setRegisterValue(92, 0xE8);
         QTRY_COMPARE(changed.count(), 3);
-        QCOMPARE(changed.at(2).at(0).toUInt(), 92u);
+        QCOMPARE(changed.at(2), 92u);
         QCOMPARE(f.device.stereoValue(), -12);
     }
 
@@ -249,7 +241,7 @@ private slots:
     {
         DeviceFixture f(10);
         f.sim.setLatency(30000); // 30 ms per transaction: a poll of 10 takes 300 ms
-        QSignalSpy changed(&f.device, &Device::settingChanged);
+        ReportLog changed(&f.device);
         QVector<uint> watched;
         for (uint band = 0; band < 10; ++band)
             watched.append(f.device.watchSetting(SettingKind::Eq10Gain, band));
@@ -273,7 +265,7 @@ private slots:
         // The first complete poll still gives every watched register its
         // first report, also those the interrupted poll had already read.
         QTRY_COMPARE(changed.count(), 10);
-        QCOMPARE(reportedItems(changed), watched);
+        QCOMPARE(changed.items, watched);
         QTest::qWait(100);
         QCOMPARE(changed.count(), 10);
     }
@@ -307,11 +299,11 @@ private slots:
         f.preset(item, cached);
         f.device.syncOnce(); // reports the first watch
         f.sim.setRegisterValue(item, onDevice);
-        QSignalSpy changed(&f.device, &Device::settingChanged);
+        ReportLog changed(&f.device);
         for (uint kind : kinds)
             f.device.watchSetting(kind, 0);
         f.device.syncOnce();
-        QCOMPARE(reportedItems(changed), QVector<uint> { item });
+        QCOMPARE(changed.items, QVector<uint> { item });
         f.device.syncOnce();
         QCOMPARE(changed.count(), 1);
     }
@@ -323,7 +315,7 @@ private slots:
         DeviceFixture f(0);
         f.device.setIdlePause(24 * 3600 * 1000);
         f.device.watchSetting(SettingKind::Sidetone, 0);
-        QSignalSpy changed(&f.device, &Device::settingChanged);
+        ReportLog changed(&f.device);
         f.device.scanDevice();
         QTRY_COMPARE(changed.count(), 1); // first poll done, now pausing
         for (int level = 1; level <= 3; ++level) {
@@ -514,7 +506,7 @@ private slots:
     void wanderingDeviceReportsChanges()
     {
         DeviceFixture f(0);
-        QSignalSpy changed(&f.device, &Device::settingChanged);
+        ReportLog changed(&f.device);
         for (uint kind : { SettingKind::MicVolume, SettingKind::HeadphoneVolume,
                  SettingKind::EchoLevel, SettingKind::StereoValue, SettingKind::VoiceRatio })
             f.device.watchSetting(kind, 0);

@@ -4,6 +4,7 @@
 // checked without hardware.
 #include "device/device.h"
 #include "simulator/hiddevice/simulateddevice.h"
+#include "tests/device/devicefixture.h"
 
 #include <hidapi.h>
 
@@ -214,7 +215,7 @@ private slots:
     {
         Device device;
         device.setSyncStartDelay(0);
-        QSignalSpy changed(&device, &Device::settingChanged);
+        ReportLog changed(&device);
         k8->setRegisterValue(87, 0x33);
         device.watchSetting(SettingKind::EchoLevel, 0);
         device.scanDevice();
