@@ -156,8 +156,10 @@ void SimulatedBootLoader::reply(const QByteArray &bytes)
         [[maybe_unused]] const ssize_t n = ::write(m_masterFd, out.constData(), size_t(out.size()));
         return;
     }
-    for (int at = 0; at < out.size(); at += 7) {
-        const QByteArray piece = out.mid(at, 7);
+    // USB full-speed CDC delivers at most 64 bytes a packet: a long reply
+    // reaches the host as several reads, a little apart.
+    for (int at = 0; at < out.size(); at += 64) {
+        const QByteArray piece = out.mid(at, 64);
         [[maybe_unused]] const ssize_t n
             = ::write(m_masterFd, piece.constData(), size_t(piece.size()));
         QThread::usleep(300);

@@ -22,7 +22,7 @@ public:
         NakData,
         // Reads everything and never answers.
         Silent,
-        // Sends every reply in small pieces with pauses between them.
+        // Sends every reply in USB-packet-sized pieces with pauses between them.
         SplitReplies,
         // The menu after the carriage return is exactly 219 bytes long.
         ShortBanner,
