@@ -1,6 +1,7 @@
 #include "frames/classicpanel.h"
 
 #include "device/device.h"
+#include "device/registermap.h"
 #include "settings/settingsstore.h"
 #include "widgets/dimbutton.h"
 #include "widgets/sidebutton.h"
@@ -20,6 +21,15 @@ ClassicPanel::ClassicPanel(const ClassicControls &controls, Device *device, Sett
     , device(device)
     , store(store)
 {
+}
+
+const QVector<uint> &ClassicPanel::watchedKinds()
+{
+    static const QVector<uint> kinds { SettingKind::MicOn, SettingKind::MicVolume,
+        SettingKind::HeadphoneMute, SettingKind::HeadphoneVolume, SettingKind::VoiceEnable,
+        SettingKind::VoiceRatio, SettingKind::StereoEnable, SettingKind::StereoValue,
+        SettingKind::Sidetone };
+    return kinds;
 }
 
 void ClassicPanel::micSwitched()

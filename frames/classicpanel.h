@@ -1,10 +1,11 @@
 #pragma once
 
-#include <memory>
+#include "frames/commonframe.h"
+
+#include <QVector>
 
 class Device;
 class DimButton;
-class EqButton;
 class QSlider;
 class SettingsStore;
 class SideButton;
@@ -19,7 +20,6 @@ struct ClassicControls {
     SideButton *sideBtn = nullptr;
     SwitchButton *hdSwBtn = nullptr;
     QSlider *hdSlider = nullptr;
-    EqButton *eqBtn = nullptr;
     DimButton *dimBtn = nullptr;
     SwitchButton *vcSwBtn = nullptr;
     QSlider *vcSlider = nullptr;
@@ -35,7 +35,6 @@ template <class Form> ClassicControls classicControlsOf(Form *ui)
     c.sideBtn = ui->sideBtn;
     c.hdSwBtn = ui->hdSwBtn;
     c.hdSlider = ui->hdSlider;
-    c.eqBtn = ui->eqBtn;
     c.dimBtn = ui->dimBtn;
     c.vcSwBtn = ui->vcSwBtn;
     c.vcSlider = ui->vcSlider;
@@ -49,7 +48,8 @@ template <class Form> ClassicControls classicControlsOf(Form *ui)
 // nothing is written, so a device report never echoes back to the device.
 class ClassicPanel {
 public:
-    struct Values {
+    // What the controls show; also the frames' undo entry.
+    struct Values : CommonFrame::Snapshot {
         bool micOn = false;
         double mic = 0;
         bool hdOn = false;
@@ -63,6 +63,9 @@ public:
     };
 
     ClassicPanel(const ClassicControls &controls, Device *device, SettingsStore *store);
+
+    // The setting kinds whose reports the panel shows, in watch order.
+    static const QVector<uint> &watchedKinds();
 
     void micSwitched();
     void hdSwitched();

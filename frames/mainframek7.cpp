@@ -1,14 +1,7 @@
 #include "frames/mainframek7.h"
 
 #include "device/device.h"
-#include "device/registermap.h"
 #include "ui_mainframek7.h"
-
-namespace {
-struct ClassicSnapshot : CommonFrame::Snapshot {
-    ClassicPanel::Values values;
-};
-} // namespace
 
 MainFrameK7::MainFrameK7(QWidget *parent, Device *device, SettingsStore *store)
     : CommonFrame(parent, device, store)
@@ -28,9 +21,7 @@ MainFrameK7::MainFrameK7(QWidget *parent, Device *device, SettingsStore *store)
 
     eqWindow = createEqualizer(1);
 
-    for (uint kind : { SettingKind::MicOn, SettingKind::MicVolume, SettingKind::HeadphoneMute,
-             SettingKind::HeadphoneVolume, SettingKind::VoiceEnable, SettingKind::VoiceRatio,
-             SettingKind::StereoEnable, SettingKind::StereoValue, SettingKind::Sidetone })
+    for (uint kind : ClassicPanel::watchedKinds())
         watch(kind);
     connect(device, &Device::settingChanged, this, &MainFrameK7::onSettingChanged);
 }
@@ -78,9 +69,7 @@ void MainFrameK7::on_dimBtn_clicked()
 
 void MainFrameK7::on_useBtn_clicked()
 {
-    auto snapshot = std::make_unique<ClassicSnapshot>();
-    snapshot->values = m_panel->values();
-    pushSnapshot(std::move(snapshot));
+    pushSnapshot(std::make_unique<ClassicPanel::Values>(m_panel->values()));
     m_panel->loadStored();
 }
 
@@ -92,16 +81,13 @@ void MainFrameK7::on_saveBtn_clicked()
 
 void MainFrameK7::on_cancelBtn_clicked()
 {
-    const std::unique_ptr<Snapshot> last = popSnapshot();
-    if (last)
-        m_panel->restore(static_cast<const ClassicSnapshot &>(*last).values);
+    if (const std::unique_ptr<Snapshot> last = popSnapshot())
+        m_panel->restore(static_cast<const ClassicPanel::Values &>(*last));
 }
 
 void MainFrameK7::on_defaultBtn_clicked()
 {
-    auto snapshot = std::make_unique<ClassicSnapshot>();
-    snapshot->values = m_panel->values();
-    pushSnapshot(std::move(snapshot));
+    pushSnapshot(std::make_unique<ClassicPanel::Values>(m_panel->values()));
     m_panel->loadDefaults();
 }
 
