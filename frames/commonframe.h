@@ -18,6 +18,11 @@ class CommonFrame : public QFrame {
     Q_OBJECT
 
 public:
+    // One entry of the undo stack: the controls as they were shown.
+    struct Snapshot {
+        virtual ~Snapshot() = default;
+    };
+
     CommonFrame(QWidget *parent, Device *device, SettingsStore *store);
     ~CommonFrame() override;
 
@@ -32,12 +37,6 @@ public slots:
     virtual void on_saveBtn_clicked() = 0;
     virtual void on_cancelBtn_clicked() = 0;
     virtual void on_defaultBtn_clicked() = 0;
-
-public:
-    // One entry of the undo stack: the controls as they were shown.
-    struct Snapshot {
-        virtual ~Snapshot() = default;
-    };
 
 protected:
     void pushSnapshot(std::unique_ptr<Snapshot> snapshot);
