@@ -132,8 +132,7 @@ void MainFrameK8::on_saveBtn_clicked()
 
 void MainFrameK8::on_cancelBtn_clicked()
 {
-    const std::unique_ptr<Snapshot> last = popSnapshot();
-    if (last)
+    if (const std::unique_ptr<Snapshot> last = popSnapshot())
         apply(static_cast<const Values &>(*last));
 }
 
@@ -153,13 +152,8 @@ void MainFrameK8::on_defaultBtn_clicked()
 
 void MainFrameK8::on_micSlider_valueChanged(int value)
 {
-    if (!ui->micSwBtn->state() || !micPressed)
-        return;
-    double applied = value / 2.0;
-    device->setMicVolumeFine(value / 2.0, &applied);
-    // Snap to the step the device took; the slot must not run again for it.
-    const QSignalBlocker blocker(ui->micSlider);
-    ui->micSlider->setValue(static_cast<int>(applied * 2));
+    if (ui->micSwBtn->state() && micPressed)
+        sendMicVolume(value);
 }
 
 void MainFrameK8::on_echoSlider_valueChanged(int value)
@@ -259,14 +253,19 @@ void MainFrameK8::apply(const Values &v)
 
     // No slider was held, so none of the values above reached the device;
     // send what the controls now show so the preset really applies.
-    if (ui->micSwBtn->state()) {
-        double applied = ui->micSlider->value() / 2.0;
-        device->setMicVolumeFine(ui->micSlider->value() / 2.0, &applied);
-        const QSignalBlocker blocker(ui->micSlider);
-        ui->micSlider->setValue(static_cast<int>(applied * 2));
-    }
+    if (ui->micSwBtn->state())
+        sendMicVolume(ui->micSlider->value());
     device->setEchoLevel(ui->echoSlider->value());
     device->setVoiceRatio(ui->vcSlider->value());
     device->setEchoLoopRatio(echoDialog->ratio());
     device->setEchoDelay(echoDialog->delay());
+}
+
+void MainFrameK8::sendMicVolume(int sliderValue)
+{
+    double applied = sliderValue / 2.0;
+    device->setMicVolumeFine(sliderValue / 2.0, &applied);
+    // Snap to the step the device took; the slot must not run again for it.
+    const QSignalBlocker blocker(ui->micSlider);
+    ui->micSlider->setValue(static_cast<int>(applied * 2));
 }

@@ -56,6 +56,9 @@ private:
     // Shows the values with notification (switches write, sliders do not),
     // then sends the slider values, which no held slider carried.
     void apply(const Values &v);
+    // Writes the slider's half-dB value and snaps the slider to the step the
+    // device took.
+    void sendMicVolume(int sliderValue);
 
     Ui::MainFrameK8 *ui;
     EchoDialog *echoDialog = nullptr;
