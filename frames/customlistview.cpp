@@ -14,7 +14,7 @@ constexpr int HeaderHeight = 40;
 
 CustomListView::CustomListView(QWidget *parent)
     : QFrame(parent)
-    , model(new QStandardItemModel(3, 1, this))
+    , model(new QStandardItemModel(count, 1, this))
     , listView(new QListView(this))
     , header(new CustomMenu(this))
 {
@@ -71,10 +71,8 @@ int CustomListView::addName(const QString &name)
     // A preset without a name could never be selected again by name.
     if (name.isEmpty())
         return 0;
-    for (int row = 0; row < count; ++row) {
-        if (text(row) == name)
-            return 0;
-    }
+    if (isListed(name))
+        return 0;
     model->item(fillIndex, 0)->setText(name);
     if (fillIndex == current)
         header->setText(name);
@@ -84,15 +82,20 @@ int CustomListView::addName(const QString &name)
 
 int CustomListView::renameCurrent(const QString &name)
 {
-    if (name.isEmpty())
+    if (name.isEmpty() || isListed(name, current))
         return -1;
-    for (int row = 0; row < count; ++row) {
-        if (row != current && text(row) == name)
-            return -1;
-    }
     model->item(current, 0)->setText(name);
     header->setText(name);
     return 0;
+}
+
+bool CustomListView::isListed(const QString &name, int skippedRow) const
+{
+    for (int row = 0; row < count; ++row) {
+        if (row != skippedRow && text(row) == name)
+            return true;
+    }
+    return false;
 }
 
 void CustomListView::onClicked()

@@ -35,10 +35,13 @@ public slots:
     void onClicked();
 
 private:
+    // Whether a row other than skippedRow holds name.
+    bool isListed(const QString &name, int skippedRow = -1) const;
+
     QStandardItemModel *model;
     QListView *listView;
     CustomMenu *header;
     int current = 0;
     int fillIndex = 0;
-    int count = 3;
+    static constexpr int count = 3;
 };
