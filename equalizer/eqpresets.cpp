@@ -21,43 +21,41 @@ constexpr int kFiveBandPresetFreqs[kEqFiveBandCount] = { 31, 60, 125, 500, 1000 
 constexpr double kFiveBandGame[kEqFiveBandCount] = { 3, 6, 5, 0, -1 };
 constexpr double kFiveBandMovie[kEqFiveBandCount] = { 0, 3, 6, 0, 0 };
 
+EqPresetBand tenBandPreset(EqPresetKind kind, int b)
+{
+    switch (kind) {
+    case EqPresetKind::Game:
+        return { kTenBandPresetTypes[b], kTenBandPresetFreqs[b], kTenBandGame[b], kPresetQ };
+    case EqPresetKind::Movie:
+        return { kTenBandPresetTypes[b], kTenBandPresetFreqs[b], kTenBandMovie[b], kPresetQ };
+    case EqPresetKind::Flat:
+        break;
+    }
+    return { kTenBandFlatTypes[b], kEqTenBandCentres[b], 0.0, kPresetQ };
+}
+
+EqPresetBand fiveBandPreset(EqPresetKind kind, int b)
+{
+    switch (kind) {
+    case EqPresetKind::Game:
+        return { kEqPresetKeepType, kFiveBandPresetFreqs[b], kFiveBandGame[b], kPresetQ };
+    case EqPresetKind::Movie:
+        return { kEqPresetKeepType, kFiveBandPresetFreqs[b], kFiveBandMovie[b], kPresetQ };
+    case EqPresetKind::Flat:
+        break;
+    }
+    return { kEqPresetKeepType, kEqFiveBandCentres[b], 0.0, kPresetQ };
+}
+
 } // namespace
 
 QVector<EqPresetBand> eqPreset(EqPresetKind kind, int bank)
 {
+    const bool fiveBand = bank == kEqFiveBandBank;
+    const int count = fiveBand ? kEqFiveBandCount : kEqTenBandCount;
     QVector<EqPresetBand> bands;
-    if (bank == kEqFiveBandBank) {
-        for (int b = 0; b < kEqFiveBandCount; ++b) {
-            switch (kind) {
-            case EqPresetKind::Game:
-                bands.append(
-                    { kEqPresetKeepType, kFiveBandPresetFreqs[b], kFiveBandGame[b], kPresetQ });
-                break;
-            case EqPresetKind::Movie:
-                bands.append(
-                    { kEqPresetKeepType, kFiveBandPresetFreqs[b], kFiveBandMovie[b], kPresetQ });
-                break;
-            case EqPresetKind::Flat:
-                bands.append({ kEqPresetKeepType, kEqFiveBandCentres[b], 0.0, kPresetQ });
-                break;
-            }
-        }
-        return bands;
-    }
-    for (int b = 0; b < kEqTenBandCount; ++b) {
-        switch (kind) {
-        case EqPresetKind::Game:
-            bands.append(
-                { kTenBandPresetTypes[b], kTenBandPresetFreqs[b], kTenBandGame[b], kPresetQ });
-            break;
-        case EqPresetKind::Movie:
-            bands.append(
-                { kTenBandPresetTypes[b], kTenBandPresetFreqs[b], kTenBandMovie[b], kPresetQ });
-            break;
-        case EqPresetKind::Flat:
-            bands.append({ kTenBandFlatTypes[b], kEqTenBandCentres[b], 0.0, kPresetQ });
-            break;
-        }
-    }
+    bands.reserve(count);
+    for (int b = 0; b < count; ++b)
+        bands.append(fiveBand ? fiveBandPreset(kind, b) : tenBandPreset(kind, b));
     return bands;
 }
