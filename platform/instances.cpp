@@ -28,13 +28,13 @@ QList<qint64> findOtherInstances(
         const qint64 pid = entry.toLongLong(&isPid);
         if (!isPid || pid <= 0 || pid == ownPid)
             continue;
-        const QByteArray dir = QFile::encodeName(proc.filePath(entry));
+        const QString dir = proc.filePath(entry);
         struct stat st { };
-        if (::stat(dir.constData(), &st) != 0 || st.st_uid != uid)
+        if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || st.st_uid != uid)
             continue;
         // readlink rather than comm: comm is cut to 15 characters and could
         // not tell the program from the demo.
-        const QString target = QFile::symLinkTarget(proc.filePath(entry) + QLatin1String("/exe"));
+        const QString target = QFile::symLinkTarget(dir + QLatin1String("/exe"));
         if (target.isEmpty())
             continue;
         const QString base = target.mid(target.lastIndexOf(QLatin1Char('/')) + 1);
