@@ -30,6 +30,8 @@ private slots:
     void dragsWithLeftButtonOnly();
 
 private:
+    // Not in init(): delayLimit sets the limit before the first report.
+    bool startDialog();
     QSlider *slider(const char *name) const
     {
         return m_dialog->findChild<QSlider *>(QLatin1String(name));
@@ -56,21 +58,20 @@ void tst_EchoDialog::cleanup()
     f.reset();
 }
 
-// Most cases need the first report in place; delayLimit sets the limit first.
-static bool startDialog(FrameFixture *f, std::unique_ptr<QWidget> *owner, EchoDialog **dialog)
+bool tst_EchoDialog::startDialog()
 {
     if (!f->start())
         return false;
-    *owner = std::make_unique<QWidget>();
-    *dialog = new EchoDialog(owner->get(), f->device.get(), f->store.get());
-    (*dialog)->show();
-    EchoDialog *d = *dialog;
-    return QTest::qWaitFor([d] { return d->ratio() == -12; }) && QTest::qWaitForWindowExposed(d);
+    m_owner = std::make_unique<QWidget>();
+    m_dialog = new EchoDialog(m_owner.get(), f->device.get(), f->store.get());
+    m_dialog->show();
+    return QTest::qWaitFor([this] { return m_dialog->ratio() == -12; })
+        && QTest::qWaitForWindowExposed(m_dialog);
 }
 
 void tst_EchoDialog::followsDevice()
 {
-    QVERIFY(startDialog(f.get(), &m_owner, &m_dialog));
+    QVERIFY(startDialog());
     QTRY_COMPARE(m_dialog->delay(), 40);
     QCOMPARE(label("dbvLabel"), QStringLiteral("-12"));
     QCOMPARE(label("msvLabel"), QStringLiteral("40"));
@@ -88,7 +89,7 @@ void tst_EchoDialog::followsDevice()
 
 void tst_EchoDialog::heldDelayIsEven()
 {
-    QVERIFY(startDialog(f.get(), &m_owner, &m_dialog));
+    QVERIFY(startDialog());
     QTRY_COMPARE(m_dialog->delay(), 40);
     QSlider *delay = slider("delaySlider");
     pressHandle(delay);
@@ -115,13 +116,13 @@ void tst_EchoDialog::delayLimit()
     QFETCH(int, limit);
     QFETCH(int, maximum);
     f->sim.setEchoDelayLimit(limit);
-    QVERIFY(startDialog(f.get(), &m_owner, &m_dialog));
+    QVERIFY(startDialog());
     QTRY_COMPARE(slider("delaySlider")->maximum(), maximum);
 }
 
 void tst_EchoDialog::outOfRangeSettersIgnored()
 {
-    QVERIFY(startDialog(f.get(), &m_owner, &m_dialog));
+    QVERIFY(startDialog());
     QTRY_COMPARE(m_dialog->delay(), 40);
     m_dialog->setRatio(0);
     m_dialog->setDelay(600);
@@ -138,7 +139,7 @@ void tst_EchoDialog::outOfRangeSettersIgnored()
 
 void tst_EchoDialog::keyboardRatioWritesNothing()
 {
-    QVERIFY(startDialog(f.get(), &m_owner, &m_dialog));
+    QVERIFY(startDialog());
     QSlider *ratio = slider("ratioSlider");
     ratio->setFocus();
     QTest::keyClick(ratio, Qt::Key_Right);
@@ -153,7 +154,7 @@ void tst_EchoDialog::keyboardRatioWritesNothing()
 
 void tst_EchoDialog::dragsWithLeftButtonOnly()
 {
-    QVERIFY(startDialog(f.get(), &m_owner, &m_dialog));
+    QVERIFY(startDialog());
     m_dialog->move(100, 100);
     const QPoint start = m_dialog->frameGeometry().topLeft();
     const QPoint inside(450, 150);

@@ -27,6 +27,9 @@ private slots:
     void presetBarWithListOpen();
 
 private:
+    // Dresses the window like the main window and returns an empty frame at
+    // `place`, where the main window would hold the widget under test.
+    static QFrame *mainWindowSlot(QWidget *window, const QRect &place);
     static void checkLayout(QWidget *form);
     void save(QWidget *widget, const QString &name);
 
@@ -43,6 +46,17 @@ void tst_FrameLook::initTestCase()
     if (loadFontFile(QStringLiteral(":/font/SourceHanSansCN-Normal.ttf"), &family))
         qApp->setFont(QFont(family));
     m_dir = qEnvironmentVariable("VELTRIX_RENDER_DIR", QDir::currentPath());
+}
+
+QFrame *tst_FrameLook::mainWindowSlot(QWidget *window, const QRect &place)
+{
+    window->setObjectName(QStringLiteral("MainWindow"));
+    window->setStyleSheet(
+        QStringLiteral("#MainWindow { border-image: url(:/image/main_bg.png); }"));
+    window->resize(900, 700);
+    auto *slot = new QFrame(window);
+    slot->setGeometry(place);
+    return slot;
 }
 
 void tst_FrameLook::checkLayout(QWidget *form)
@@ -88,11 +102,7 @@ void tst_FrameLook::frames()
     QVERIFY(f.start());
 
     QWidget window;
-    window.setObjectName(QStringLiteral("MainWindow"));
-    window.setStyleSheet(QStringLiteral("#MainWindow { border-image: url(:/image/main_bg.png); }"));
-    window.resize(900, 700);
-    auto *slot = new QFrame(&window);
-    slot->setGeometry(0, 120, 900, 440);
+    QFrame *slot = mainWindowSlot(&window, QRect(0, 120, 900, 440));
     CommonFrame *frame = nullptr;
     if (model == QLatin1String("K8"))
         frame = new MainFrameK8(slot, f.device.get(), f.store.get());
@@ -131,12 +141,7 @@ void tst_FrameLook::presetBarWithListOpen()
     QFile::remove(QDir(SettingsStore::settingsDir()).filePath(QStringLiteral("Settings.xml")));
     SettingsStore store(QStringLiteral("Settings.xml"), QStringLiteral("device"));
     QWidget window;
-    window.setObjectName(QStringLiteral("MainWindow"));
-    window.setStyleSheet(QStringLiteral("#MainWindow { border-image: url(:/image/main_bg.png); }"));
-    window.resize(900, 700);
-    auto *slot = new QFrame(&window);
-    slot->setGeometry(0, 595, 900, 48);
-    auto *bar = new SystemFrame(slot);
+    auto *bar = new SystemFrame(mainWindowSlot(&window, QRect(0, 595, 900, 48)));
     bar->setStore(&store);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -48,8 +48,9 @@ private slots:
 
 private:
     void frameKinds();
-    // Builds the frame named by the current data row and waits for its
-    // first report from the device.
+    // Starts the device and shows the frame named by the current data row.
+    bool showFrame();
+    // ... and waits for the frame's first report from the device.
     bool build();
     template <class T> T *child(const char *name) const
     {
@@ -86,7 +87,7 @@ void tst_MainFrame::frameKinds()
     QTest::newRow("MainFrameK7") << true;
 }
 
-bool tst_MainFrame::build()
+bool tst_MainFrame::showFrame()
 {
     QFETCH(bool, k7);
     if (!f->start())
@@ -98,7 +99,13 @@ bool tst_MainFrame::build()
         m_frame = new MainFrame(m_host.get(), f->device.get(), f->store.get());
     m_host->resize(900, 440);
     m_host->show();
-    return QTest::qWaitFor([this] { return child<QSlider>("micSlider")->value() == -20; });
+    return true;
+}
+
+bool tst_MainFrame::build()
+{
+    return showFrame()
+        && QTest::qWaitFor([this] { return child<QSlider>("micSlider")->value() == -20; });
 }
 
 void tst_MainFrame::refreshShowsDeviceAndWritesNothing()
@@ -128,13 +135,7 @@ void tst_MainFrame::refreshShowsDeviceAndWritesNothing()
 void tst_MainFrame::micSwitchOnWaitsForSlider()
 {
     f->sim.setRegisterValue(Register::MicVolume, volumeCode(-51));
-    QFETCH(bool, k7);
-    QVERIFY(f->start());
-    m_host = std::make_unique<QWidget>();
-    m_frame = k7
-        ? static_cast<CommonFrame *>(new MainFrameK7(m_host.get(), f->device.get(), f->store.get()))
-        : new MainFrame(m_host.get(), f->device.get(), f->store.get());
-    m_host->show();
+    QVERIFY(showFrame());
     auto *sw = child<SwitchButton>("micSwBtn");
     auto *slider = child<QSlider>("micSlider");
     // The first report sets the voice row; by then the microphone row is set too.

@@ -94,11 +94,10 @@ void tst_MainFrameK8::refreshShowsDeviceAndWritesNothing()
 void tst_MainFrameK8::programMovesWriteNothing_data()
 {
     QTest::addColumn<QString>("slider");
-    QTest::addColumn<uint>("item");
     QTest::addColumn<int>("deviceValue");
-    QTest::newRow("echo") << "echoSlider" << uint(Register::EchoLevel) << 100;
-    QTest::newRow("voice") << "vcSlider" << uint(Register::Voice) << 70;
-    QTest::newRow("mic") << "micSlider" << uint(Register::MicVolume) << -21;
+    QTest::newRow("echo") << "echoSlider" << 100;
+    QTest::newRow("voice") << "vcSlider" << 70;
+    QTest::newRow("mic") << "micSlider" << -21;
 }
 
 void tst_MainFrameK8::programMovesWriteNothing()
