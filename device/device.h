@@ -46,8 +46,9 @@ class Device : public QObject {
     Q_OBJECT
 
 public:
-    // Uses hidapi. Defined in the veltrix_hidapi library (device_hidapi.cpp),
-    // so the core library does not depend on hidapi.
+    // Uses hidapi. Defined beside the hidapi transport (device_hidapi.cpp), so
+    // the rest of the device link never sees hidapi and a test can build the
+    // transport against a stand-in.
     explicit Device(QObject *parent = nullptr);
     // Uses the given transport, which is NOT owned: it must outlive the
     // Device. Tests and the demo pass a simulated transport here.
