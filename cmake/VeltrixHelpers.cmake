@@ -1,17 +1,16 @@
 # veltrix_add_library(<name> [STANDALONE] SOURCES ... LIBS ...)
-# One folder's share of a layer library: an object library whose objects the
-# layer library (veltrix_core or veltrix_ui) gathers. It links the other
-# folders it uses only for their usage requirements; programs and tests link
-# the layer libraries. STANDALONE makes a static library of its own instead
+# One folder's share of a layer library: a static library of its own that
+# the layer library (veltrix_core or veltrix_ui) lists; programs and tests
+# link the layer libraries. STANDALONE marks a library outside the layers
 # (the simulated hardware, the demo session). Headers are included as
 # "device/device.h", never by bare name.
+#
+# Each part is its own archive rather than an object library gathered into
+# one: every AUTOMOC target compiles a file named mocs_compilation.cpp, and an
+# archive built from several of them by the Makefile generator keeps only one.
 function(veltrix_add_library name)
   cmake_parse_arguments(ARG "STANDALONE" "" "SOURCES;LIBS" ${ARGN})
-  if(ARG_STANDALONE)
-    add_library(${name} STATIC ${ARG_SOURCES})
-  else()
-    add_library(${name} OBJECT ${ARG_SOURCES})
-  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()

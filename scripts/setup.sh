@@ -33,7 +33,14 @@ if ((${#missing[@]})); then
   fi
 fi
 
-if [[ ! -f "$build_dir/build.ninja" ]]; then
-  cmake -S "$here" -B "$build_dir" -G Ninja "$@"
+if [[ ! -f "$build_dir/CMakeCache.txt" ]]; then
+  configure=(cmake -S "$here" -B "$build_dir")
+  # Ninja when nothing else is asked for (CMAKE_GENERATOR picks another);
+  # ccache when it is there, so rebuilds in several trees share objects.
+  [[ -n "${CMAKE_GENERATOR:-}" ]] || configure+=(-G Ninja)
+  if command -v ccache >/dev/null; then
+    configure+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  fi
+  "${configure[@]}" "$@"
 fi
-cmake --build "$build_dir"
+cmake --build "$build_dir" --parallel "$(nproc)"
