@@ -97,7 +97,7 @@ quint32 Device::composeBaseLocked(uint item) const
 
 void Device::appendWriteLocked(uint item, quint32 value)
 {
-    pendingWrites.append({ item, value });
+    pendingWrites.append({ item, value, ++m_lastSerial });
     m_pendingCount.store(pendingWrites.size(), std::memory_order_release);
     m_wake.wakeAll();
 }
@@ -140,6 +140,19 @@ QVector<QPair<uint, quint32>> Device::queuedWrites() const
     for (const WriteRequest &r : pendingWrites)
         result.append({ r.item, r.value });
     return result;
+}
+
+bool Device::isWriteQueued(uint item) const
+{
+    QMutexLocker queue(&m_writeQueueLock);
+    return std::any_of(pendingWrites.cbegin(), pendingWrites.cend(),
+        [item](const WriteRequest &r) { return r.item == item; });
+}
+
+quint64 Device::lastWriteSerial() const
+{
+    QMutexLocker queue(&m_writeQueueLock);
+    return m_lastSerial;
 }
 
 uint Device::watchSetting(uint kind, uint band)
@@ -214,11 +227,15 @@ void Device::syncOnce()
         }
         if (!transact(Command::Write, request.item, request.value)) {
             linkFault = true;
+            emit writeRefused(request.item, request.serial);
             break;
         }
-        QMutexLocker queue(&m_writeQueueLock);
-        pendingWrites.removeFirst();
-        m_pendingCount.store(pendingWrites.size(), std::memory_order_release);
+        {
+            QMutexLocker queue(&m_writeQueueLock);
+            pendingWrites.removeFirst();
+            m_pendingCount.store(pendingWrites.size(), std::memory_order_release);
+        }
+        emit writeAccepted(request.item, request.serial);
     }
 
     {

@@ -125,6 +125,18 @@ public:
     // equalizer kind with a band outside its bank watches nothing and returns
     // InvalidItem.
     uint watchSetting(uint kind, uint band);
+    // Calls (receiver->*refresh)(item) on the receiver's thread for every
+    // accepted write that is still the newest for its register. A write
+    // superseded by a queued one is skipped: refreshing a control from it
+    // while the user drags would pull the control back for a moment.
+    template <class Receiver>
+    void followAcceptedWrites(Receiver *receiver, void (Receiver::*refresh)(uint))
+    {
+        connect(this, &Device::writeAccepted, receiver, [this, receiver, refresh](uint item) {
+            if (!isWriteQueued(item))
+                (receiver->*refresh)(item);
+        });
+    }
     // Appends a register write for the sync thread; wakes it at once.
     // Ignored for item > 255 (it could never be sent and would block the queue).
     void queueWrite(uint item, uint value);
@@ -132,6 +144,13 @@ public:
     int pendingWriteCount() const;
     // The queued writes {item, value} in sending order, for tests and diagnostics.
     QVector<QPair<uint, quint32>> queuedWrites() const;
+    // Whether a write to item is still waiting to be sent.
+    bool isWriteQueued(uint item) const;
+    // Every queued write gets the next serial number (starting at 1); the
+    // serial of the newest one, 0 before the first. A caller that notes it
+    // before and after a setter knows which writeAccepted/writeRefused
+    // reports answer that setter. GUI thread, like the setters.
+    quint64 lastWriteSerial() const;
     // One synchronisation step: flush the queued writes, then poll the
     // watched registers. Run by the sync thread only.
     void syncOnce();
@@ -163,6 +182,14 @@ public:
 signals:
     void settingChanged(uint item);
     void connectChanged(bool onlined);
+    // The adapter took a queued write: its value is in the cache. The poll
+    // after it sees no change for that register (its snapshot is taken after
+    // the writes), so this is the only report of a change the program made.
+    // Emitted on the sync thread, like settingChanged.
+    void writeAccepted(uint item, quint64 serial);
+    // The adapter refused a queued write or did not answer it; the write
+    // stays queued and is sent again first in the next step. Sync thread.
+    void writeRefused(uint item, quint64 serial);
 
 public slots:
     void onSyncTimeout();
@@ -173,6 +200,7 @@ private:
     struct WriteRequest {
         uint item;
         quint32 value;
+        quint64 serial;
     };
 
     // Register of a setting kind (see SettingKind); InvalidItem for an
@@ -219,6 +247,7 @@ private:
     QWaitCondition m_wake;
     QList<WriteRequest> pendingWrites;
     std::atomic<int> m_pendingCount { 0 };
+    quint64 m_lastSerial = 0;
 
     // Guarded by m_watchLock (lock 3). m_reportNextPoll marks the registers
     // watched since the last complete poll.

@@ -203,6 +203,8 @@ void ParaFrame::buildBands(const QList<EqBandFrame *> &editors)
     connect(m_qMapper, &QSignalMapper::mappedInt, this, &ParaFrame::onQChanged);
 
     watchAll();
+    if (m_device)
+        m_device->followAcceptedWrites(this, &ParaFrame::onSettingChanged);
 }
 
 void ParaFrame::watchAll()

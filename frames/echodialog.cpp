@@ -34,6 +34,7 @@ EchoDialog::EchoDialog(QWidget *parent, Device *device, SettingsStore *store)
             watchedItems.append(item);
     }
     connect(device, &Device::settingChanged, this, &EchoDialog::onSettingChanged);
+    device->followAcceptedWrites(this, &EchoDialog::onSettingChanged);
 }
 
 EchoDialog::~EchoDialog()

@@ -24,6 +24,7 @@ MainFrame::MainFrame(QWidget *parent, Device *device, SettingsStore *store)
     for (uint kind : ClassicPanel::watchedKinds())
         watch(kind);
     connect(device, &Device::settingChanged, this, &MainFrame::onSettingChanged);
+    device->followAcceptedWrites(this, &MainFrame::onSettingChanged);
 }
 
 MainFrame::~MainFrame()

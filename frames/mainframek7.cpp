@@ -24,6 +24,7 @@ MainFrameK7::MainFrameK7(QWidget *parent, Device *device, SettingsStore *store)
     for (uint kind : ClassicPanel::watchedKinds())
         watch(kind);
     connect(device, &Device::settingChanged, this, &MainFrameK7::onSettingChanged);
+    device->followAcceptedWrites(this, &MainFrameK7::onSettingChanged);
 }
 
 MainFrameK7::~MainFrameK7()

@@ -50,6 +50,7 @@ MainFrameK8::MainFrameK8(QWidget *parent, Device *device, SettingsStore *store)
              SettingKind::EchoLevel, SettingKind::VoiceEnable, SettingKind::VoiceRatio })
         watch(kind);
     connect(device, &Device::settingChanged, this, &MainFrameK8::onSettingChanged);
+    device->followAcceptedWrites(this, &MainFrameK8::onSettingChanged);
 }
 
 MainFrameK8::~MainFrameK8()

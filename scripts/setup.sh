@@ -11,7 +11,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
   libqcustomplot-dev libhidapi-dev libudev-dev
-  openssl
+  openssl dbus
 )
 
 missing=()

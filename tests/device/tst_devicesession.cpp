@@ -363,6 +363,38 @@ private slots:
         QCOMPARE(writes, 4);
     }
 
+    // A write the adapter takes is reported once, with the serial the setter
+    // got; a refused one is reported as refused and stays queued.
+    void writeOutcomeIsReportedWithItsSerial()
+    {
+        DeviceFixture f;
+        f.connect();
+        QVector<QPair<uint, quint64>> accepted, refused;
+        QObject context;
+        QObject::connect(
+            &f.device, &Device::writeAccepted, &context, [&](uint item, quint64 serial) {
+                accepted.append({ item, serial });
+            });
+        QObject::connect(
+            &f.device, &Device::writeRefused, &context, [&](uint item, quint64 serial) {
+                refused.append({ item, serial });
+            });
+        QCOMPARE(f.device.lastWriteSerial(), quint64(0));
+        f.device.setEchoLevel(5);
+        f.device.setSidetoneEnabled(true);
+        QCOMPARE(f.device.lastWriteSerial(), quint64(2));
+        QVERIFY(f.device.isWriteQueued(Register::EchoLevel));
+        QVERIFY(!f.device.isWriteQueued(Register::Voice));
+        f.sim.refuseNextWrites(1);
+        f.device.syncOnce();
+        QCOMPARE(refused, (QVector<QPair<uint, quint64>> { { 87u, 1 } }));
+        QVERIFY(accepted.isEmpty());
+        f.device.syncOnce();
+        QCOMPARE(accepted, (QVector<QPair<uint, quint64>> { { 87u, 1 }, { 29u, 2 } }));
+        QCOMPARE(refused.size(), 1);
+        QVERIFY(!f.device.isWriteQueued(Register::EchoLevel));
+    }
+
     void refusedWriteKeepsLaterOnesInOrder()
     {
         DeviceFixture f;

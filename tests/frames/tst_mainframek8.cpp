@@ -34,6 +34,7 @@ private slots:
     void useAppliesPresetAndCancelRestores();
     void defaultOnlyStoresDeviceDefaults();
     void disablingHidesSecondaryWindows();
+    void followsWritesMadeElsewhere();
 
 private:
     template <class T> T *child(const char *name) const
@@ -246,3 +247,16 @@ void tst_MainFrameK8::disablingHidesSecondaryWindows()
 
 QTEST_MAIN(tst_MainFrameK8)
 #include "tst_mainframek8.moc"
+
+// A write another part of the program makes (a script, the tray) shows in the
+// frame once the adapter took it; the poll alone would never report it.
+void tst_MainFrameK8::followsWritesMadeElsewhere()
+{
+    f->device->setVoiceEnabled(false);
+    f->device->setEchoLevel(33);
+    QTRY_VERIFY(!child<SwitchButton>("vcSwBtn")->state());
+    QTRY_COMPARE(child<QSlider>("echoSlider")->value(), 33);
+    f->device->setEchoLoopRatio(-7);
+    QTRY_COMPARE(m_frame->echo()->ratio(), -7);
+    QCOMPARE(f->commands().size(), 3);
+}
