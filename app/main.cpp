@@ -1,22 +1,49 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "dbus/activation.h"
 #include "device/device.h"
 #include "platform/instances.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+
+#include <cstdio>
+
+namespace {
+// A second start shows the running program's window and ends.
+int activateRunningProgram(const QDBusConnection &bus)
+{
+    QString error;
+    if (Activation::activateRunning(bus, &error))
+        return 0;
+    std::fprintf(stderr, "veltrix-gaming-audio: another instance runs but did not answer: %s\n",
+        qPrintable(error));
+    return 1;
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    // A new start replaces the running instance.
-    Instances::endOtherInstances();
-
     QApplication app(argc, argv);
-    Startup::applyLook(&app);
+    // With a session bus the running program is asked to come forward, so a
+    // second start never ends it (nor a firmware download it runs). Without
+    // one a new start replaces the running instance.
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        if (Activation::isRunning(bus))
+            return activateRunningProgram(bus);
+    } else {
+        Instances::endOtherInstances();
+    }
 
+    Startup::applyLook(&app);
     MainWindow window;
     Startup::prepareMainWindow(&window, window.deviceLink()->name());
     window.setAppDir(Startup::appDirFromArgv0(
         QString::fromLocal8Bit(argv[0]), QCoreApplication::applicationDirPath()));
+    // Another start may have claimed the name since the check above.
+    if (bus.isConnected() && !window.publishOn(bus))
+        return activateRunningProgram(bus);
     window.show();
     return app.exec();
 }

@@ -1,6 +1,10 @@
 #include "app/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "app/windowpresets.h"
+#include "control/adaptercontrol.h"
+#include "dbus/adapterservice.h"
+
 #include "device/device.h"
 #include "frames/mainframe.h"
 #include "frames/mainframek7.h"
@@ -82,6 +86,9 @@ MainWindow::~MainWindow()
     discardFrames();
     delete updateDialog;
     delete trayMenu;
+    // Both answer from the Device, so they go before it.
+    delete m_service;
+    delete m_control;
     delete device;
     delete ui;
 }
@@ -98,6 +105,9 @@ void MainWindow::setUp()
 
     device = m_env.transport ? new Device(m_env.transport) : new Device();
     connect(device, &Device::connectChanged, this, &MainWindow::onConnectChanged);
+    m_presets = std::make_unique<WindowPresets>(this);
+    m_control = new AdapterControl(
+        device, [this] { return currentModel(); }, m_presets.get());
 
     deviceName = device->name();
     ui->devLabel->setText(deviceName);
@@ -189,6 +199,33 @@ void MainWindow::buildFrames()
         &CommonFrame::on_cancelBtn_clicked);
     connect(presetFrame, &SystemFrame::defaultButtonClicked, controlFrame,
         &CommonFrame::on_defaultBtn_clicked);
+    if (m_control) {
+        connect(
+            presetFrame, &SystemFrame::presetsChanged, m_control, &AdapterControl::presetsChanged);
+        m_control->presetsChanged();
+    }
+}
+
+bool MainWindow::publishOn(const QDBusConnection &bus)
+{
+    if (m_service)
+        return true;
+    m_service = new AdapterService(m_control, [this] { activate(); });
+    if (m_service->registerOn(bus))
+        return true;
+    delete m_service;
+    m_service = nullptr;
+    return false;
+}
+
+void MainWindow::activate()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::onUpdate(bool finished)
@@ -239,6 +276,11 @@ void MainWindow::onQuitApplication()
         quitAction->deleteLater();
         quitAction = nullptr;
     }
+    // The bus object and the control answer from the Device: they go first.
+    delete m_service;
+    m_service = nullptr;
+    delete m_control;
+    m_control = nullptr;
     // Stops the sync thread and closes the handle.
     delete device;
     device = nullptr;

@@ -12,8 +12,12 @@ namespace Ui {
 class MainWindow;
 }
 
+class AdapterControl;
+class AdapterService;
 class CommonFrame;
 class Device;
+class QDBusConnection;
+class WindowPresets;
 class DeviceNotifier;
 class HidTransport;
 class QAction;
@@ -70,6 +74,14 @@ public:
     QSystemTrayIcon *systemTrayIcon() const { return trayIcon; }
     QMenu *systemTrayMenu() const { return trayMenu; }
     bool isUpdateRunning() const { return m_updating; }
+    // What scripts see of the adapter; lives as long as the window.
+    AdapterControl *adapterControl() const { return m_control; }
+
+    // Puts the adapter object on the bus under the program's name; false when
+    // the name is taken (another instance) or the bus is not there.
+    bool publishOn(const QDBusConnection &bus);
+    // Shows and raises the window, from the tray too (a second start).
+    void activate();
 
 public slots:
     void onConnectChanged(bool onlined);
@@ -111,6 +123,9 @@ private:
     QAction *quitAction = nullptr;
     Device *device = nullptr;
     std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<WindowPresets> m_presets;
+    AdapterControl *m_control = nullptr;
+    AdapterService *m_service = nullptr;
     DeviceNotifier *m_notifier = nullptr;
     QString appDir;
     QString osVersion;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QElapsedTimer>
 
 #include <cstdio>
@@ -50,6 +51,12 @@ int main(int argc, char *argv[])
     Startup::prepareMainWindow(&window, window.deviceLink()->name());
     window.setAppDir(Startup::appDirFromArgv0(
         QString::fromLocal8Bit(argv[0]), QCoreApplication::applicationDirPath()));
+    // Scripts reach the demo like the program, unless the program (or another
+    // demo) already answers on the bus.
+    if (!window.publishOn(QDBusConnection::sessionBus()))
+        std::fprintf(stderr,
+            "not on the session bus: it is missing or another instance holds "
+            "the name\n");
     window.show();
 
     if (parser.isSet(benchOption))

@@ -68,6 +68,27 @@ void SystemFrame::onCustomChanged()
     }
     if (store)
         store->id = presetList->currentText();
+    emit presetsChanged();
+}
+
+bool SystemFrame::selectPreset(const QString &name)
+{
+    for (int row = 0; row < presetList->rowCount(); ++row) {
+        if (presetList->text(row) == name) {
+            presetList->setCurrentIndex(row);
+            ui->custom->setText(name);
+            onCustomChanged();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SystemFrame::renameCurrent(const QString &name)
+{
+    ui->custom->setText(name);
+    onCustomChanged();
+    return presetList->currentText() == name;
 }
 
 void SystemFrame::onCustomClicked()
@@ -94,6 +115,13 @@ void SystemFrame::on_useBtn_clicked()
 void SystemFrame::on_saveBtn_clicked()
 {
     emit saveButtonClicked();
+    // The preset now has values, so use works at once, not only once the
+    // bar is built again on the next connection.
+    const QString saved = presetList->currentText();
+    if (store && !storedIds.contains(saved)) {
+        storedIds.append(saved);
+        emit presetsChanged();
+    }
 }
 
 void SystemFrame::on_cancelBtn_clicked()

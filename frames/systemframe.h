@@ -27,12 +27,20 @@ public:
     void setStore(SettingsStore *settings);
     const QStringList &storedPresetIds() const { return storedIds; }
     CustomListView *presets() const { return presetList; }
+    // Makes the named row current, as a click in the list does; false when
+    // no row holds the name.
+    bool selectPreset(const QString &name);
+    // Renames the current preset as an edit of the name field does; false
+    // when the name is refused (empty, or held by another row).
+    bool renameCurrent(const QString &name);
 
 signals:
     void useButtonClicked();
     void saveButtonClicked();
     void cancelButtonClicked();
     void defaultButtonClicked();
+    // The names, the current preset or the presets that can be used changed.
+    void presetsChanged();
 
 public slots:
     void onCustomChanged();

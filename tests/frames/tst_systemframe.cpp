@@ -30,6 +30,7 @@ private slots:
     void listOpensUpwardOverBar();
     void listHeaderNotEditable();
     void buttonsSignal();
+    void savedPresetIsUsableAtOnce();
 
 private:
     // A window laid out like the main window, with the bar in its slot.
@@ -232,6 +233,26 @@ void tst_SystemFrame::buttonsSignal()
     QCOMPARE(save.count(), 1);
     QCOMPARE(cancel.count(), 1);
     QCOMPARE(defaults.count(), 1);
+}
+
+// Saving gives the preset values, so use answers at once rather than only
+// after the bar is built again; the bar announces the change.
+void tst_SystemFrame::savedPresetIsUsableAtOnce()
+{
+    build();
+    QSignalSpy use(m_bar, &SystemFrame::useButtonClicked);
+    QSignalSpy changed(m_bar, &SystemFrame::presetsChanged);
+    QVERIFY(m_bar->selectPreset(QStringLiteral("Custom2")));
+    QCOMPARE(m_store->id, QStringLiteral("Custom2"));
+    QTest::mouseClick(m_bar->findChild<QWidget *>(QStringLiteral("saveBtn")), Qt::LeftButton);
+    QCOMPARE(m_bar->storedPresetIds(), QStringList { QStringLiteral("Custom2") });
+    QTest::mouseClick(m_bar->findChild<QWidget *>(QStringLiteral("useBtn")), Qt::LeftButton);
+    QCOMPARE(use.count(), 1);
+    QVERIFY(changed.count() >= 2);
+    QVERIFY(!m_bar->selectPreset(QStringLiteral("Nowhere")));
+    QVERIFY(!m_bar->renameCurrent(QStringLiteral("Custom1")));
+    QVERIFY(m_bar->renameCurrent(QStringLiteral("Loud")));
+    QCOMPARE(m_bar->storedPresetIds(), QStringList { QStringLiteral("Loud") });
 }
 
 QTEST_MAIN(tst_SystemFrame)

@@ -1,0 +1,283 @@
+#include "simulator/hiddevice/simulateddevice.h"
+#include "tools/ctl/busclient.h"
+#include "tools/ctl/directclient.h"
+#include "tools/ctl/output.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QJsonDocument>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const char Usage[] = R"(Commands:
+  status [--json]                 model, connection, settings, equalizer, presets
+  get NAME [--json]               one setting (kebab-case name), online, model
+                                  or current-preset
+  set NAME VALUE                  a setting in its unit: set mic-volume -12.5,
+                                  set echo on
+  eq [--json]                     the equalizer bands (counted from 0)
+  eq set BAND [enabled=on|off] [type=Bell|LP|HP|LS|HS] [freq=HZ] [gain=DB] [q=Q]
+  preset list [--json]            the three presets and the current one
+  preset use NAME                 load a saved preset into the adapter
+  preset save NAME                store the adapter's settings under a preset
+  monitor [--json]                one line per change until interrupted
+
+Talks to the running program over the session bus; without it, opens the
+adapter itself. Exit codes: 0 done, 1 usage or bad value, 2 no adapter,
+3 the adapter refused or did not answer.)";
+
+void print(const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+void printJson(const QJsonObject &object)
+{
+    std::fputs(QJsonDocument(object).toJson(QJsonDocument::Compact).constData(), stdout);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+}
+
+int fail(int code, const QString &message)
+{
+    std::fprintf(stderr, "veltrix-ctl: %s\n", qPrintable(message));
+    return code;
+}
+
+int usage(const QString &message)
+{
+    return fail(AdapterClient::BadInput, message + QStringLiteral(" (see veltrix-ctl --help)"));
+}
+
+// Runs one change and waits for its answer.
+int waitFor(const std::function<void(const AdapterClient::Reply &)> &change)
+{
+    AdapterClient::Answer answer;
+    bool answered = false;
+    change([&](const AdapterClient::Answer &a) {
+        answer = a;
+        answered = true;
+        QCoreApplication::exit(0);
+    });
+    if (!answered)
+        QCoreApplication::exec();
+    return answer.code == AdapterClient::Done ? 0 : fail(answer.code, answer.message);
+}
+
+struct Invocation {
+    QStringList args; // after the subcommand
+    bool json = false;
+};
+
+int status(AdapterClient &client, const Invocation &cmd)
+{
+    QVariantMap values;
+    AdapterClient::Answer answer;
+    if (!client.properties(&values, &answer))
+        return fail(answer.code, answer.message);
+    if (cmd.json)
+        printJson(CtlOutput::statusJson(values));
+    else
+        print(CtlOutput::statusText(values));
+    return 0;
+}
+
+int get(AdapterClient &client, const Invocation &cmd)
+{
+    if (cmd.args.size() != 1)
+        return usage(QStringLiteral("get takes one NAME"));
+    QVariantMap values;
+    AdapterClient::Answer answer;
+    if (!client.properties(&values, &answer))
+        return fail(answer.code, answer.message);
+    const QString model = values.value(QStringLiteral("Model")).toString();
+    const QString name = cmd.args.first();
+    const QString property = CtlOutput::propertyOf(name, model);
+    if (property.isEmpty() || !values.contains(property))
+        return fail(AdapterClient::BadInput,
+            QStringLiteral("the %1 adapter has no \"%2\" (see veltrix-ctl status)")
+                .arg(model.isEmpty() ? QStringLiteral("connected") : model, name));
+    if (cmd.json)
+        printJson(CtlOutput::valueJson(name, values.value(property), model));
+    else
+        print(CtlOutput::valueText(name, values.value(property), model) + QLatin1Char('\n'));
+    return 0;
+}
+
+int set(AdapterClient &client, const Invocation &cmd)
+{
+    if (cmd.args.size() != 2)
+        return usage(QStringLiteral("set takes NAME and VALUE"));
+    return waitFor([&](const AdapterClient::Reply &reply) {
+        client.setSetting(cmd.args.at(0), cmd.args.at(1), reply);
+    });
+}
+
+int eq(AdapterClient &client, const Invocation &cmd)
+{
+    if (cmd.args.isEmpty()) {
+        QVariantMap values;
+        AdapterClient::Answer answer;
+        if (!client.properties(&values, &answer))
+            return fail(answer.code, answer.message);
+        const QVariantList bands = values.value(QStringLiteral("EqualizerBands")).toList();
+        if (cmd.json)
+            printJson(CtlOutput::bandsJson(bands));
+        else
+            print(CtlOutput::bandsText(bands));
+        return 0;
+    }
+    if (cmd.args.first() != QLatin1String("set") || cmd.args.size() < 2)
+        return usage(QStringLiteral("eq takes nothing or: set BAND [FIELD=VALUE]..."));
+    bool ok = false;
+    const int band = cmd.args.at(1).toInt(&ok);
+    if (!ok)
+        return usage(QStringLiteral("BAND must be a band number, not \"%1\"").arg(cmd.args.at(1)));
+    QVariantMap fields;
+    for (const QString &pair : cmd.args.mid(2)) {
+        const int eqAt = pair.indexOf(QLatin1Char('='));
+        if (eqAt <= 0)
+            return usage(QStringLiteral("\"%1\" is not FIELD=VALUE").arg(pair));
+        fields.insert(pair.left(eqAt), pair.mid(eqAt + 1));
+    }
+    return waitFor([&](const AdapterClient::Reply &reply) { client.setBand(band, fields, reply); });
+}
+
+int preset(AdapterClient &client, const Invocation &cmd)
+{
+    const QString action = cmd.args.value(0);
+    if (action == QLatin1String("list") && cmd.args.size() == 1) {
+        QVariantMap values;
+        AdapterClient::Answer answer;
+        if (!client.properties(&values, &answer))
+            return fail(answer.code, answer.message);
+        if (cmd.json)
+            printJson(CtlOutput::presetsJson(values));
+        else
+            print(CtlOutput::presetsText(values));
+        return 0;
+    }
+    if (cmd.args.size() != 2)
+        return usage(QStringLiteral("preset takes: list, use NAME or save NAME"));
+    if (action == QLatin1String("use"))
+        return waitFor([&](const AdapterClient::Reply &r) { client.usePreset(cmd.args.at(1), r); });
+    if (action == QLatin1String("save"))
+        return waitFor(
+            [&](const AdapterClient::Reply &r) { client.savePreset(cmd.args.at(1), r); });
+    return usage(QStringLiteral("preset takes: list, use NAME or save NAME"));
+}
+
+int monitor(AdapterClient &client, const Invocation &cmd)
+{
+    QVariantMap values;
+    AdapterClient::Answer answer;
+    if (!client.properties(&values, &answer) || !client.startMonitor(&answer))
+        return fail(answer.code, answer.message);
+    QString model = values.value(QStringLiteral("Model")).toString();
+    QObject::connect(&client, &AdapterClient::propertiesChanged, &client,
+        [&model, json = cmd.json](const QVariantMap &changed) {
+            if (changed.contains(QStringLiteral("Model")))
+                model = changed.value(QStringLiteral("Model")).toString();
+            for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+                print(CtlOutput::changeLine(it.key(), it.value(), model, json) + QLatin1Char('\n'));
+        });
+    return QCoreApplication::exec();
+}
+
+// The subcommand's words with --json taken out wherever it stands: the
+// values after the subcommand are positional (set mic-volume -12.5), so
+// only this one flag is looked for among them.
+Invocation commandOf(const QStringList &words)
+{
+    Invocation cmd;
+    for (const QString &word : words) {
+        if (word == QLatin1String("--json"))
+            cmd.json = true;
+        else
+            cmd.args.append(word);
+    }
+    return cmd;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("veltrix-ctl"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELTRIX_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Reads and changes the Veltrix Gaming Audio adapter's settings.\n\n")
+        + QLatin1String(Usage));
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+        QStringLiteral("Print JSON (status, get, eq, preset list, monitor)."));
+    const QCommandLineOption simulateOption(QStringLiteral("simulate"),
+        QStringLiteral("Work on a simulated adapter of this model (K8 or Kn) instead of the "
+                       "running program or the real adapter; for tests and trying things out."),
+        QStringLiteral("model"));
+    parser.addOption(jsonOption);
+    parser.addOption(simulateOption);
+    parser.addPositionalArgument(QStringLiteral("command"),
+        QStringLiteral("status, get, set, eq, preset or monitor, then its arguments."));
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usage(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(parser.helpText());
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        print(QStringLiteral("veltrix-ctl %1\n").arg(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    const QStringList words = parser.positionalArguments();
+    if (words.isEmpty())
+        return usage(QStringLiteral("no command given"));
+    Invocation cmd = commandOf(words.mid(1));
+    cmd.json = cmd.json || parser.isSet(jsonOption);
+    const QString name = words.first();
+    using Handler = int (*)(AdapterClient &, const Invocation &);
+    const QList<QPair<QString, Handler>> handlers { { QStringLiteral("status"), status },
+        { QStringLiteral("get"), get }, { QStringLiteral("set"), set },
+        { QStringLiteral("eq"), eq }, { QStringLiteral("preset"), preset },
+        { QStringLiteral("monitor"), monitor } };
+    Handler handler = nullptr;
+    for (const auto &entry : handlers) {
+        if (entry.first == name)
+            handler = entry.second;
+    }
+    if (!handler)
+        return usage(QStringLiteral("unknown command \"%1\"").arg(name));
+
+    std::unique_ptr<SimulatedDevice> simulated;
+    std::unique_ptr<SimulatedTransport> transport;
+    if (parser.isSet(simulateOption)) {
+        const QString model = parser.value(simulateOption);
+        if (model != QLatin1String("K8") && model != QLatin1String("Kn"))
+            return usage(QStringLiteral("--simulate takes K8 or Kn, not \"%1\"").arg(model));
+        simulated = std::make_unique<SimulatedDevice>(
+            model == QLatin1String("K8") ? DeviceId::ProductK8 : DeviceId::ProductKn);
+        transport = std::make_unique<SimulatedTransport>(simulated.get());
+    } else {
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        if (BusClient::isProgramRunning(bus)) {
+            BusClient client(bus);
+            return handler(client, cmd);
+        }
+    }
+    DirectClient client(transport.get());
+    AdapterClient::Answer answer;
+    if (!client.open(&answer))
+        return fail(answer.code, answer.message);
+    return handler(client, cmd);
+}
