@@ -62,12 +62,12 @@ int main(int argc, char *argv[])
 
     QProcess demo;
     demo.setProcessEnvironment(env);
-    demo.start(QStringLiteral(VELTRIX_DEMO_PATH), {});
+    demo.start(QStringLiteral(VELTRIX_DEMO_PATH), QStringList());
     // Ready once the floor's call succeeds (name taken, adapter read).
     bool ready = false;
     for (int i = 0; i < 200 && !ready; ++i) {
         QThread::msleep(100);
-        ready = timeRun(env, QStringLiteral(VELTRIX_FLOOR_PATH), {}) >= 0;
+        ready = timeRun(env, QStringLiteral(VELTRIX_FLOOR_PATH), QStringList()) >= 0;
     }
     int code = 1;
     if (ready) {
@@ -75,7 +75,7 @@ int main(int argc, char *argv[])
         bool ok = true;
         for (int i = 0; i < runs && ok; ++i) {
             const QString volume = QString::number(-20 + (i % 2) * 0.5);
-            const double f = timeRun(env, QStringLiteral(VELTRIX_FLOOR_PATH), {});
+            const double f = timeRun(env, QStringLiteral(VELTRIX_FLOOR_PATH), QStringList());
             const double s = timeRun(env, QStringLiteral(VELTRIX_CTL_PATH),
                 { QStringLiteral("set"), QStringLiteral("mic-volume"), volume });
             const double t = timeRun(env, QStringLiteral(VELTRIX_CTL_PATH),
