@@ -67,6 +67,8 @@ private slots:
     void introspectionListsTheModelsProperties();
     void settingSetAndReadBack_data();
     void settingSetAndReadBack();
+    void classicSettingSetAndReadBack_data();
+    void classicSettingSetAndReadBack();
     void badInputIsRefusedAndNothingWritten_data();
     void badInputIsRefusedAndNothingWritten();
     void refusedWriteIsReportedAsRefused();
@@ -165,6 +167,56 @@ void tst_AdapterService::settingSetAndReadBack()
     const SettingSpec *spec = SettingTable::find(QStringLiteral("K8"), name);
     QVERIFY(spec);
     QCOMPARE(m_rig->property(QLatin1String(spec->property)), readBack);
+}
+
+// The frames with headphone and 3D rows (here on the K8 adapter, as the demo
+// shows them) have their own settings and ranges.
+void tst_AdapterService::classicSettingSetAndReadBack_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QVariant>("readBack");
+    QTest::addColumn<uint>("item");
+    QTest::addColumn<uint>("mask");
+    QTest::addColumn<uint>("bits");
+
+    QTest::newRow("mic-volume -51") << "mic-volume"
+                                    << "-51" << QVariant(-51.0) << 26u << 0x7Fu << 1u;
+    QTest::newRow("headphone-volume -20") << "headphone-volume"
+                                          << "-20" << QVariant(-20.0) << 27u << 0x7F7Fu << 0x3F3Fu;
+    QTest::newRow("headphone-mute on") << "headphone-mute"
+                                       << "on" << QVariant(true) << 229u << 0x3FFFFFFFu << 0u;
+    QTest::newRow("sidetone on") << "sidetone"
+                                 << "on" << QVariant(true) << 29u << 0x80000000u << 0x80000000u;
+    QTest::newRow("stereo on") << "stereo"
+                               << "on" << QVariant(true) << 92u << 0x80000000u << 0x80000000u;
+    QTest::newRow("stereo-value -12") << "stereo-value"
+                                      << "-12" << QVariant(-12.0) << 92u << 0xFFu << 0xE8u;
+}
+
+void tst_AdapterService::classicSettingSetAndReadBack()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(QVariant, readBack);
+    QFETCH(uint, item);
+    QFETCH(uint, mask);
+    QFETCH(uint, bits);
+    m_rig.reset();
+    m_rig = std::make_unique<BusRig>(QStringLiteral("K7"));
+    QVERIFY(m_rig->published);
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->ready(), 20000);
+    QVERIFY(!m_rig->property(QStringLiteral("Echo")).isValid());
+    const QDBusMessage reply
+        = m_rig->call(QStringLiteral("SetSetting"), { name, dbusValue(value) });
+    QCOMPARE(errorOf(reply), QString());
+    QCOMPARE(m_rig->sim.registerValue(item) & mask, bits);
+    const SettingSpec *spec = SettingTable::find(QStringLiteral("K7"), name);
+    QVERIFY(spec);
+    QCOMPARE(m_rig->property(QLatin1String(spec->property)), readBack);
+    QCOMPARE(errorOf(m_rig->call(QStringLiteral("SetSetting"),
+                 { QStringLiteral("echo"), dbusValue(QStringLiteral("on")) })),
+        BusNames::error("BadInput"));
 }
 
 void tst_AdapterService::badInputIsRefusedAndNothingWritten_data()

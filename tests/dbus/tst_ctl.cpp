@@ -32,6 +32,7 @@ private slots:
     void monitorPrintsOneLinePerChange();
     void directOnTheAdapter_data();
     void directOnTheAdapter();
+    void directPresetsUseTheSettingsFile();
     void secondStartActivatesTheFirst();
     void completionKnowsEverySetting();
 
@@ -237,6 +238,31 @@ void tst_Ctl::directOnTheAdapter()
     QCOMPARE(run.code, code);
     if (!out.isEmpty())
         QCOMPARE(run.out, out);
+}
+
+void tst_Ctl::directPresetsUseTheSettingsFile()
+{
+    QFile::remove(QDir(SettingsStore::settingsDir()).filePath(QStringLiteral("Settings.xml")));
+    const QStringList sim { QStringLiteral("--simulate"), QStringLiteral("K8") };
+    QCOMPARE(ctl(sim + QStringList { "preset", "use", "Custom1" }, false).code, 1);
+    QCOMPARE(ctl(sim + QStringList { "preset", "save", "Custom2" }, false).code, 0);
+    QCOMPARE(ctl(sim + QStringList { "preset", "use", "Custom2" }, false).code, 0);
+    // The window reads what the tool stored: the K8 frame's units.
+    SettingsStore store(QStringLiteral("Settings.xml"), QStringLiteral("device"));
+    QStringList ids;
+    store.listIds(&ids);
+    QCOMPARE(ids, QStringList { QStringLiteral("Custom2") });
+    store.id = QStringLiteral("Custom2");
+    QVERIFY(store.storedMicMute());
+    QCOMPARE(store.storedMicVolume(), 0.0);
+    QCOMPARE(store.storedEchoLevel(), 64);
+    QCOMPARE(store.storedEchoDelay(), 100);
+    const Run list = ctl(sim + QStringList { "preset", "list", "--json" }, false);
+    const QJsonObject presets = QJsonDocument::fromJson(list.out.toUtf8()).object();
+    // A stored name that is already a row keeps its place, as in the bar.
+    QCOMPARE(presets.value("names").toVariant().toStringList(),
+        (QStringList {
+            QStringLiteral("Custom1"), QStringLiteral("Custom2"), QStringLiteral("Custom3") }));
 }
 
 void tst_Ctl::secondStartActivatesTheFirst()
