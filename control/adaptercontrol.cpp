@@ -52,7 +52,9 @@ public:
         connect(device, &Device::writeRefused, this, [this](uint item, quint64 serial) {
             if (serial > m_first && serial <= m_last)
                 finish(failure(Status::Refused,
-                    QStringLiteral("the adapter refused the write to register %1").arg(item)));
+                    QStringLiteral("the adapter refused the write to register %1 or did not "
+                                   "answer it")
+                        .arg(item)));
         });
         connect(device, &Device::connectChanged, this, [this](bool online) {
             if (!online)

@@ -81,8 +81,9 @@ QString valueText(const QString &name, const QVariant &value, const QString &mod
         return value.toBool() ? QStringLiteral("yes") : QStringLiteral("no");
     if (value.userType() == QMetaType::QStringList)
         return value.toStringList().join(QStringLiteral(", "));
+    // The bands on one line, so a monitor shows one line per change.
     if (value.userType() == QMetaType::QVariantList)
-        return bandsText(value.toList()).trimmed();
+        return bandsText(value.toList()).trimmed().replace(QLatin1Char('\n'), QStringLiteral("; "));
     return value.toString();
 }
 
