@@ -6,9 +6,9 @@
 #include "dbus/adapterservice.h"
 
 #include "device/device.h"
-#include "frames/mainframe.h"
-#include "frames/mainframek7.h"
-#include "frames/mainframek8.h"
+#include "device/devicemodels.h"
+#include "frames/commonframe.h"
+#include "frames/modelframes.h"
 #include "frames/systemframe.h"
 #include "platform/udevnotifier.h"
 #include "settings/settingsstore.h"
@@ -175,17 +175,13 @@ void MainWindow::onConnectChanged(bool onlined)
 void MainWindow::buildFrames()
 {
     const QString model = currentModel();
-    if (model == QLatin1String("Kn"))
+    const DeviceModel *row = DeviceModels::byCode(model);
+    if (row && !row->hasControls)
         return;
 
     store
         = std::make_unique<SettingsStore>(QStringLiteral("Settings.xml"), QStringLiteral("device"));
-    if (model == QLatin1String("K8"))
-        controlFrame = new MainFrameK8(ui->mainFrame, device, store.get());
-    else if (model == QLatin1String("K7"))
-        controlFrame = new MainFrameK7(ui->mainFrame, device, store.get());
-    else
-        controlFrame = new MainFrame(ui->mainFrame, device, store.get());
+    controlFrame = ModelFrames::create(model, ui->mainFrame, device, store.get());
     controlFrame->show();
 
     presetFrame = new SystemFrame(ui->systemFrame);

@@ -1,6 +1,6 @@
 #include "demo/demosession.h"
 
-#include "device/registermap.h"
+#include "device/devicemodels.h"
 #include "platform/devicenotifier.h"
 #include "simulator/bootloader/simulatedbootloader.h"
 #include "simulator/hiddevice/simulateddevice.h"
@@ -14,13 +14,24 @@ namespace {
 constexpr int PortArrivalDelayMs = 300;
 // And the adapter comes back a moment after the boot loader is done.
 constexpr int ReplugDelayMs = 800;
+
+// A model without a product id of its own is shown on the first adapter of
+// the table that synchronises; the window is told which frame to show.
+quint16 simulatedProductId(const DeviceModel &model)
+{
+    if (model.productId)
+        return model.productId;
+    for (const DeviceModel &other : DeviceModels::all()) {
+        if (other.productId && other.synchronises)
+            return other.productId;
+    }
+    return 0;
+}
 } // namespace
 
 std::unique_ptr<DemoSession> DemoSession::create(const Options &options)
 {
-    static const QStringList models { QStringLiteral("K8"), QStringLiteral("Kn"),
-        QStringLiteral("K7"), QStringLiteral("default") };
-    if (!models.contains(options.model))
+    if (!DeviceModels::byCode(options.model))
         return nullptr;
     return std::unique_ptr<DemoSession>(new DemoSession(options));
 }
@@ -28,7 +39,7 @@ std::unique_ptr<DemoSession> DemoSession::create(const Options &options)
 DemoSession::DemoSession(const Options &options)
     : m_options(options)
     , m_device(std::make_unique<SimulatedDevice>(
-          options.model == QLatin1String("Kn") ? DeviceId::ProductKn : DeviceId::ProductK8))
+          simulatedProductId(*DeviceModels::byCode(options.model))))
     , m_transport(std::make_unique<SimulatedTransport>(m_device.get()))
     , m_bootLoader(std::make_unique<SimulatedBootLoader>())
     , m_notifier(new ManualDeviceNotifier)
@@ -55,9 +66,7 @@ MainWindowEnvironment DemoSession::environment()
         env.notifier = m_notifier;
         m_notifierHandedOver = true;
     }
-    // K7 and the default model have no product id of their own; the adapter
-    // stays a K8 on the bus and the window is told which frame to show.
-    if (m_options.model == QLatin1String("K7") || m_options.model == QLatin1String("default"))
+    if (!DeviceModels::byCode(m_options.model)->productId)
         env.modelOverride = m_options.model;
     SimulatedBootLoader *loader = m_bootLoader.get();
     env.isBootLoaderPort = [loader](const QString &portName) {

@@ -21,12 +21,12 @@ class DemoSession : public QObject {
 
 public:
     struct Options {
-        // "K8" (default), "Kn", "K7" or "default" (the default model's frame).
+        // A model code of the model table (DeviceModels::codes()).
         QString model = QStringLiteral("K8");
         bool wander = false;
     };
 
-    // Null when the model is not one of the four.
+    // Null when the model is not in the model table.
     static std::unique_ptr<DemoSession> create(const Options &options);
     ~DemoSession() override;
 

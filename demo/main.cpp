@@ -3,6 +3,7 @@
 #include "demo/demosession.h"
 #include "demo/shownreport.h"
 #include "device/device.h"
+#include "device/devicemodels.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -24,8 +25,9 @@ int main(int argc, char *argv[])
         QStringLiteral("Veltrix Gaming Audio on a simulated adapter (no hardware needed)."));
     parser.addHelpOption();
     const QCommandLineOption modelOption(QStringLiteral("model"),
-        QStringLiteral("Adapter model: Kn, K7, K8 (default) or default."), QStringLiteral("model"),
-        QStringLiteral("K8"));
+        QStringLiteral("Adapter model: %1 (K8 when not given).")
+            .arg(DeviceModels::codes().join(QStringLiteral(", "))),
+        QStringLiteral("model"), QStringLiteral("K8"));
     const QCommandLineOption wanderOption(QStringLiteral("wander"),
         QStringLiteral("Let the adapter change values by itself now and then."));
     const QCommandLineOption benchOption(QStringLiteral("bench-exit-after-show"),
@@ -41,8 +43,8 @@ int main(int argc, char *argv[])
     options.wander = parser.isSet(wanderOption);
     std::unique_ptr<DemoSession> session = DemoSession::create(options);
     if (!session) {
-        std::fprintf(
-            stderr, "unknown model \"%s\": use Kn, K7, K8 or default\n", qPrintable(options.model));
+        std::fprintf(stderr, "unknown model \"%s\": use %s\n", qPrintable(options.model),
+            qPrintable(DeviceModels::codes().join(QStringLiteral(", "))));
         return 2;
     }
 

@@ -1,5 +1,6 @@
 #include "device/device.h"
 
+#include "device/devicemodels.h"
 #include "device/protocol.h"
 #include "device/syncthread.h"
 
@@ -289,23 +290,21 @@ void Device::scanDevice()
     if (list.isEmpty())
         return;
     const auto adapter = std::find_if(list.cbegin(), list.cend(), [](const HidDeviceInfo &entry) {
-        return entry.vendorId == DeviceId::Vendor
-            && (entry.productId == DeviceId::ProductKn || entry.productId == DeviceId::ProductK8);
+        return entry.vendorId == DeviceId::Vendor && DeviceModels::byProductId(entry.productId);
     });
     const bool found = adapter != list.cend();
     const HidDeviceInfo match = found ? *adapter : HidDeviceInfo {};
+    const DeviceModel *model = found ? DeviceModels::byProductId(match.productId) : nullptr;
 
     QMutexLocker connection(&m_connectionLock);
-    if (found) {
-        m_model
-            = match.productId == DeviceId::ProductKn ? QStringLiteral("Kn") : QStringLiteral("K8");
+    if (model) {
+        m_model = model->codeText();
         m_info = match;
     }
     requestSyncStop();
     closeHandle();
     linkFault = false;
-    if (found && openHandle(match.vendorId, match.productId)
-        && match.productId != DeviceId::ProductKn)
+    if (model && openHandle(match.vendorId, match.productId) && model->synchronises)
         syncTimer->start(m_syncStartDelay);
     if (online.load() != found) {
         online.store(found);

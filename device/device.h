@@ -161,7 +161,8 @@ public:
     // Stops synchronisation, closes the device and goes offline. GUI thread.
     void closeDevice();
     bool isOnline() const;
-    // "Kn" or "K8" for the device found last; empty before the first find.
+    // The model code (device/devicemodels.h) of the device found last; empty
+    // before the first find.
     // model() and info() are for the GUI thread, and safe inside a
     // connectChanged receiver.
     QString model() const;

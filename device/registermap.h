@@ -4,7 +4,7 @@
 
 // Names for the numbers the device link works with: setting kinds (what the
 // user interface asks for), register indices (what the device holds), the
-// command codes of the HID register protocol and the device identification.
+// command codes of the HID register protocol and the vendor id.
 // watchSetting() keeps its plain uint signature; these enumerators convert
 // implicitly, so a frame writes watchSetting(SettingKind::MicVolume, 0).
 
@@ -76,7 +76,7 @@ enum Code : uint {
 } // namespace Command
 
 namespace DeviceId {
+// Every model shares the vendor id; the product ids are in the model table
+// (device/devicemodels.h).
 constexpr quint16 Vendor = 0x292B;
-constexpr quint16 ProductKn = 0x6001; // model "Kn": found and shown, never synchronised
-constexpr quint16 ProductK8 = 0x6115; // model "K8"
 } // namespace DeviceId

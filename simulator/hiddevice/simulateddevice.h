@@ -42,7 +42,12 @@ public:
         qint64 nsecs; // arrival, std::chrono::steady_clock in ns
     };
 
-    explicit SimulatedDevice(quint16 productId = DeviceId::ProductK8, QObject *parent = nullptr);
+    // The product ids the real adapters carry, written down here rather than
+    // taken from the model table, so a wrong row shows in the tests.
+    static constexpr quint16 ProductKn = 0x6001;
+    static constexpr quint16 ProductK8 = 0x6115;
+
+    explicit SimulatedDevice(quint16 productId = ProductK8, QObject *parent = nullptr);
     ~SimulatedDevice() override;
 
     HidDeviceInfo info() const;

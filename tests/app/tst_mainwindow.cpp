@@ -1,10 +1,12 @@
 #include "app/mainwindow.h"
 #include "device/device.h"
+#include "device/devicemodels.h"
 #include "device/registermap.h"
 #include "frames/customlistview.h"
 #include "frames/mainframe.h"
 #include "frames/mainframek7.h"
 #include "frames/mainframek8.h"
+#include "frames/modelframes.h"
 #include "frames/systemframe.h"
 #include "platform/devicenotifier.h"
 #include "resources/resources.h"
@@ -23,7 +25,7 @@
 // The window on a simulated adapter, driven by a hand-operated notifier; the
 // window's quit records its exit code instead of ending the test.
 struct Rig {
-    explicit Rig(quint16 productId = DeviceId::ProductK8, const QString &model = QString())
+    explicit Rig(quint16 productId = SimulatedDevice::ProductK8, const QString &model = QString())
         : sim(productId)
         , transport(&sim)
         , notifier(new ManualDeviceNotifier)
@@ -65,6 +67,7 @@ private slots:
     void initTestCase();
     void buildsTheModelsFrame_data();
     void buildsTheModelsFrame();
+    void everyModelWithControlsHasAFrame();
     void unplugHidesAndReplugRebuilds();
     void sleepClosesAndResumeReconnects();
     void arrivalWhileOfflineRescans();
@@ -86,11 +89,11 @@ void tst_MainWindow::buildsTheModelsFrame_data()
     QTest::addColumn<quint16>("productId");
     QTest::addColumn<QString>("model");
     QTest::addColumn<QString>("frameClass"); // empty: no frames
-    QTest::newRow("K8") << DeviceId::ProductK8 << QString() << "MainFrameK8";
-    QTest::newRow("Kn builds nothing") << DeviceId::ProductKn << QString() << QString();
-    QTest::newRow("K7") << DeviceId::ProductK8 << "K7"
+    QTest::newRow("K8") << SimulatedDevice::ProductK8 << QString() << "MainFrameK8";
+    QTest::newRow("Kn builds nothing") << SimulatedDevice::ProductKn << QString() << QString();
+    QTest::newRow("K7") << SimulatedDevice::ProductK8 << "K7"
                         << "MainFrameK7";
-    QTest::newRow("any other code") << DeviceId::ProductK8 << "default"
+    QTest::newRow("any other code") << SimulatedDevice::ProductK8 << "default"
                                     << "MainFrame";
 }
 
@@ -126,6 +129,21 @@ void tst_MainWindow::buildsTheModelsFrame()
     QCOMPARE(rig.window->currentPresetFrame()->parentWidget()->objectName(),
         QStringLiteral("systemFrame"));
     QVERIFY(rig.window->settingsStore());
+}
+
+// The frame map falls back to the default frame for codes it does not know,
+// so a table row without a frame would show the wrong controls silently.
+void tst_MainWindow::everyModelWithControlsHasAFrame()
+{
+    QStringList withControls;
+    for (const DeviceModel &model : DeviceModels::all()) {
+        if (model.hasControls)
+            withControls.append(model.codeText());
+    }
+    QStringList framed = ModelFrames::codes();
+    withControls.sort();
+    framed.sort();
+    QCOMPARE(framed, withControls);
 }
 
 void tst_MainWindow::unplugHidesAndReplugRebuilds()

@@ -73,7 +73,7 @@ private:
 // adapter object published on a private bus, with a fresh settings file.
 struct BusRig {
     explicit BusRig(const QString &model = QString())
-        : sim(DeviceId::ProductK8)
+        : sim(SimulatedDevice::ProductK8)
         , transport(&sim)
     {
         QFile::remove(QDir(SettingsStore::settingsDir()).filePath(QStringLiteral("Settings.xml")));

@@ -39,16 +39,29 @@ private slots:
         QVERIFY(f.device.isOnline());
     }
 
+    void nonMatchingDevicesGoOffline_data()
+    {
+        QTest::addColumn<quint16>("vendorId");
+        QTest::addColumn<quint16>("productId");
+        QTest::newRow("other vendor, a model's product id") << quint16(0x046D) << quint16(0x6115);
+        // A product id that is in no row of the model table is never taken
+        // for a model, nor is the 0 that marks models without an id.
+        QTest::newRow("our vendor, unknown product id") << DeviceId::Vendor << quint16(0x6116);
+        QTest::newRow("our vendor, product id 0") << DeviceId::Vendor << quint16(0);
+    }
+
     void nonMatchingDevicesGoOffline()
     {
+        QFETCH(quint16, vendorId);
+        QFETCH(quint16, productId);
         DeviceFixture f(10);
         f.connect();
         QSignalSpy spy(&f.device, &Device::connectChanged);
         f.sim.setPlugged(false);
-        HidDeviceInfo mouse;
-        mouse.vendorId = 0x046D;
-        mouse.productId = 0x6115;
-        f.transport.setExtraEntries({ mouse });
+        HidDeviceInfo other;
+        other.vendorId = vendorId;
+        other.productId = productId;
+        f.transport.setExtraEntries({ other });
         f.device.scanDevice();
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toBool(), false);
@@ -66,8 +79,8 @@ private slots:
     void firstOfTwoMatchingDevicesIsTaken()
     {
         QFETCH(bool, knFirst);
-        SimulatedDevice k8(DeviceId::ProductK8);
-        SimulatedDevice kn(DeviceId::ProductKn);
+        SimulatedDevice k8(SimulatedDevice::ProductK8);
+        SimulatedDevice kn(SimulatedDevice::ProductKn);
         SimulatedTransport transport(knFirst ? QList<SimulatedDevice *> { &kn, &k8 }
                                              : QList<SimulatedDevice *> { &k8, &kn });
         HidDeviceInfo keyboard;
@@ -78,7 +91,8 @@ private slots:
         device.setSyncStartDelay(1000000);
         device.scanDevice();
         QCOMPARE(device.model(), knFirst ? QStringLiteral("Kn") : QStringLiteral("K8"));
-        QCOMPARE(device.info().productId, knFirst ? DeviceId::ProductKn : DeviceId::ProductK8);
+        QCOMPARE(device.info().productId,
+            knFirst ? SimulatedDevice::ProductKn : SimulatedDevice::ProductK8);
         QCOMPARE(device.info().vendorId, DeviceId::Vendor);
         QCOMPARE(transport.openDevice(), knFirst ? &kn : &k8);
     }
@@ -86,7 +100,7 @@ private slots:
     void knIsShownButNeverSynchronised()
     {
         DeviceFixture f(10);
-        f.sim.setProductId(DeviceId::ProductKn);
+        f.sim.setProductId(SimulatedDevice::ProductKn);
         QSignalSpy connected(&f.device, &Device::connectChanged);
         ReportLog changed(&f.device);
         f.device.watchSetting(SettingKind::MicVolume, 0);

@@ -139,8 +139,8 @@ class TestHidapiTransport : public QObject {
 private slots:
     void init()
     {
-        k8 = new SimulatedDevice(DeviceId::ProductK8);
-        kn = new SimulatedDevice(DeviceId::ProductKn);
+        k8 = new SimulatedDevice(SimulatedDevice::ProductK8);
+        kn = new SimulatedDevice(SimulatedDevice::ProductKn);
         kn->setPlugged(false);
         standIn = new StandIn;
         standIn->transport

@@ -18,7 +18,7 @@
 // A simulated adapter behind a synchronising Device and a store over a fresh
 // settings file, as the main window would hand them to a frame.
 struct FrameFixture {
-    explicit FrameFixture(quint16 productId = DeviceId::ProductK8)
+    explicit FrameFixture(quint16 productId = SimulatedDevice::ProductK8)
         : sim(productId)
         , transport(&sim)
     {

@@ -1,3 +1,4 @@
+#include "device/devicemodels.h"
 #include "simulator/hiddevice/simulateddevice.h"
 #include "tools/ctl/busclient.h"
 #include "tools/ctl/directclient.h"
@@ -262,11 +263,19 @@ int main(int argc, char *argv[])
     std::unique_ptr<SimulatedDevice> simulated;
     std::unique_ptr<SimulatedTransport> transport;
     if (parser.isSet(simulateOption)) {
+        // Only a model with a product id of its own can be on the bus.
         const QString model = parser.value(simulateOption);
-        if (model != QLatin1String("K8") && model != QLatin1String("Kn"))
-            return usage(QStringLiteral("--simulate takes K8 or Kn, not \"%1\"").arg(model));
-        simulated = std::make_unique<SimulatedDevice>(
-            model == QLatin1String("K8") ? DeviceId::ProductK8 : DeviceId::ProductKn);
+        const DeviceModel *row = DeviceModels::byCode(model);
+        if (!row || !row->productId) {
+            QStringList onTheBus;
+            for (const DeviceModel &candidate : DeviceModels::all()) {
+                if (candidate.productId)
+                    onTheBus.append(candidate.codeText());
+            }
+            return usage(QStringLiteral("--simulate takes %1, not \"%2\"")
+                             .arg(onTheBus.join(QStringLiteral(" or ")), model));
+        }
+        simulated = std::make_unique<SimulatedDevice>(row->productId);
         transport = std::make_unique<SimulatedTransport>(simulated.get());
     } else {
         const QDBusConnection bus = QDBusConnection::sessionBus();
