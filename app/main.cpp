@@ -37,6 +37,7 @@ int main(int argc, char *argv[])
     }
 
     Startup::applyLook(&app);
+    Startup::applyLanguage();
     MainWindow window;
     Startup::prepareMainWindow(&window, window.deviceLink()->name());
     window.setAppDir(Startup::appDirFromArgv0(

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "app/language.h"
 #include "app/windowpresets.h"
 #include "control/adaptercontrol.h"
 #include "dbus/adapterservice.h"
@@ -100,7 +101,6 @@ void MainWindow::setUp()
     // picture of the frames again (a fifth of the start-up time).
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowTitleHint);
     ui->setupUi(this);
-    ui->languageBtn->hide();
     ui->debugInf->hide();
 
     device = m_env.transport ? new Device(m_env.transport) : new Device();
@@ -112,6 +112,7 @@ void MainWindow::setUp()
     deviceName = device->name();
     ui->devLabel->setText(deviceName);
     ui->devLabel->setStyleSheet(QString::fromLatin1(OfflineStyle));
+    retranslate();
 
     device->scanDevice();
     registerDeviceNotifications();
@@ -351,6 +352,31 @@ void MainWindow::on_closeBtn_clicked()
 void MainWindow::on_quit_clicked()
 {
     onQuitApplication();
+}
+
+void MainWindow::on_languageBtn_clicked()
+{
+    const QString language = Language::other(Language::current());
+    if (Language::install(language))
+        Language::store(language);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        retranslate();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::retranslate()
+{
+    // The form's retranslation empties the label, which shows no form text.
+    ui->devLabel->setText(deviceName);
+    const QString next = Language::nativeName(Language::other(Language::current()));
+    ui->languageBtn->setToolTip(tr("Switch the language to %1").arg(next));
+    ui->languageBtn->setAccessibleName(tr("Language"));
 }
 
 void MainWindow::onDeviceNodesChanged()

@@ -93,14 +93,18 @@ public slots:
     void on_minBtn_clicked();
     void on_closeBtn_clicked();
     void on_quit_clicked();
+    void on_languageBtn_clicked();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     void setUp();
+    // Texts set in code, which the form's retranslation does not know.
+    void retranslate();
     void registerDeviceNotifications();
     QString currentModel() const;
     void discardFrames();

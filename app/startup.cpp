@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/language.h"
 #include "resources/resources.h"
 #include "widgets/resourceloader.h"
 
@@ -41,6 +42,11 @@ void applyLook(QApplication *app)
     QString family;
     if (loadFontFile(QStringLiteral(":/font/SourceHanSansCN-Normal.ttf"), &family))
         app->setFont(QFont(family));
+}
+
+void applyLanguage()
+{
+    Language::install(Language::atStart());
 }
 
 void prepareMainWindow(QWidget *window, const QString &title)

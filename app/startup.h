@@ -15,6 +15,11 @@ namespace Startup {
 // the application font, each only when it could be read.
 void applyLook(QApplication *app);
 
+// Shows the program in the language the user chose last, or else in the
+// system locale's (English or Simplified Chinese). Needs applyLook first,
+// which registers the translations.
+void applyLanguage();
+
 // Frameless with title hint, titled with the product name, with its icon.
 // MainWindow already starts frameless, since adding the flags to a built
 // window re-polishes all of it; for it the flags here change nothing.

@@ -49,6 +49,7 @@ int main(int argc, char *argv[])
     }
 
     Startup::applyLook(&app);
+    Startup::applyLanguage();
     MainWindow window(session->environment());
     Startup::prepareMainWindow(&window, window.deviceLink()->name());
     window.setAppDir(Startup::appDirFromArgv0(

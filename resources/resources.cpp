@@ -6,4 +6,5 @@
 void initVeltrixResources()
 {
     Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(translations);
 }

@@ -9,7 +9,7 @@ shift
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
+  qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev qttools5-dev qttools5-dev-tools
   libqcustomplot-dev libhidapi-dev libudev-dev
   openssl dbus
 )

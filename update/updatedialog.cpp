@@ -5,13 +5,20 @@
 #include "device/device.h"
 #include "driver/driverinstall.h"
 #include "update/firmwaredownloader.h"
+#include "update/firmwareimage.h"
+#include "update/firmwarestatus.h"
 #include "update/updatesettings.h"
+#include "widgets/quitdialog.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QSerialPortInfo>
+
+#include <algorithm>
 
 namespace {
 const QColor kLineColour(QStringLiteral("#ff0000"));
@@ -67,8 +74,10 @@ UpdateDialog::UpdateDialog(QWidget *parent, Device *device)
     // An installer that never starts (missing interpreter, elevation refused)
     // reports no exit code; without this the dialog would stay busy.
     connect(m_installer, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            setUpdateState(Failed);
+        if (error != QProcess::FailedToStart)
+            return;
+        setStatus([] { return tr("The serial port driver's installer could not be started."); });
+        setUpdateState(Failed);
     });
 
     ui->bootInf->hide();
@@ -110,9 +119,9 @@ void UpdateDialog::setWaitCursor(bool on)
 
 void UpdateDialog::setUpdateState(int state)
 {
-    // Once the boot loader takes the image, nothing may interrupt it.
+    // Once the boot loader takes the image, nothing may interrupt it; the
+    // close button only hides the window, so it stays usable.
     const bool unlocked = state != Downloading;
-    ui->closeBtn->setEnabled(unlocked);
     ui->openBtn->setEnabled(unlocked);
     ui->updateBtn->setEnabled(unlocked);
     ui->statusView->setValue(0);
@@ -150,6 +159,39 @@ void UpdateDialog::appendLog(const QString &line)
     ui->bootInf->setTextColor(kLineColour);
     ui->bootInf->append(line);
     ui->bootInf->setTextColor(kTextColour);
+    setStatus([line] { return FirmwareStatus::describe(line); });
+}
+
+void UpdateDialog::setStatus(std::function<QString()> text)
+{
+    m_status = std::move(text);
+    showStatus();
+}
+
+void UpdateDialog::showStatus()
+{
+    const QString text = m_status ? m_status() : QString();
+    ui->statusLabel->setText(text);
+    // Three short lines fit under the ring; the tool tip holds all of it.
+    ui->statusLabel->setToolTip(text);
+}
+
+QString UpdateDialog::statusText() const
+{
+    return ui->statusLabel->text();
+}
+
+void UpdateDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        showStatus();
+        if (m_confirmation) {
+            m_confirmation->setWindowTitle(tr("Update firmware"));
+            m_confirmation->setMessage(confirmationText());
+        }
+    }
+    QDialog::changeEvent(event);
 }
 
 void UpdateDialog::onSerialPortFound(const QSerialPortInfo &info)
@@ -174,17 +216,29 @@ void UpdateDialog::onBootTimeout()
 
 void UpdateDialog::onCloseClicked()
 {
-    // A download under way goes on; its end still reaches the main window.
+    // A download under way goes on, and showing the window again shows its
+    // progress; its end still reaches the main window.
     hide();
-    setUpdateState(Idle);
+    if (m_state != Downloading)
+        setUpdateState(Idle);
+}
+
+void UpdateDialog::reject()
+{
+    onCloseClicked();
 }
 
 void UpdateDialog::onInstallFinish(int exitcode)
 {
-    if (exitcode == 0)
+    if (exitcode == 0) {
         startBurning();
-    else
-        setUpdateState(Failed);
+        return;
+    }
+    setStatus([exitcode] {
+        return tr("The serial port driver was not installed (the installer ended with code %1).")
+            .arg(exitcode);
+    });
+    setUpdateState(Failed);
 }
 
 void UpdateDialog::on_openBtn_clicked()
@@ -205,13 +259,56 @@ void UpdateDialog::loadFile(const QString &path)
 
 void UpdateDialog::on_updateBtn_clicked()
 {
+    // Without an image the download engine says so itself.
+    if (m_downloader->image().isEmpty())
+        beginUpdate();
+    else
+        askToStart();
+}
+
+void UpdateDialog::askToStart()
+{
+    if (!m_confirmation) {
+        m_confirmation = new QuitDialog(this);
+        m_confirmation->setObjectName(QStringLiteral("updateConfirmation"));
+        m_confirmation->setWindowFlags(
+            m_confirmation->windowFlags() | Qt::FramelessWindowHint | Qt::WindowTitleHint);
+        connect(m_confirmation, &QuitDialog::okButtonClicked, this, [this] {
+            m_confirmation->hide();
+            beginUpdate();
+        });
+    }
+    m_confirmation->setWindowTitle(tr("Update firmware"));
+    m_confirmation->setMessage(confirmationText());
+    m_confirmation->show();
+}
+
+QString UpdateDialog::confirmationText() const
+{
+    const QByteArray &image = m_downloader->image();
+    QString chip = FirmwareImage::chipType(image);
+    // Bytes that are no text mean the file has no chip type field.
+    const bool readable
+        = std::all_of(chip.cbegin(), chip.cend(), [](QChar c) { return c.isPrint(); });
+    if (chip.isEmpty() || !readable)
+        chip = tr("unknown");
+    return tr("Install %1 (%2 bytes, chip type %3)? Do not unplug the adapter until the "
+              "update has finished.")
+        .arg(
+            QFileInfo(m_downloader->filePath()).fileName(), QLocale().toString(image.size()), chip);
+}
+
+void UpdateDialog::beginUpdate()
+{
     setUpdateState(Busy);
     if (!checkDriver || driverReady()) {
         startBurning();
         return;
     }
-    if (!launchDriverInstaller())
+    if (!launchDriverInstaller()) {
+        setStatus([] { return tr("The serial port driver's installer could not be started."); });
         setUpdateState(Failed);
+    }
 }
 
 bool UpdateDialog::driverReady() const

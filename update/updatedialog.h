@@ -4,10 +4,13 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 class Device;
 class FirmwareDownloader;
 class QProcess;
 class QSerialPortInfo;
+class QuitDialog;
 
 namespace Ui {
 class UpdateDialog;
@@ -44,9 +47,18 @@ public:
     // loads the image.
     void loadFile(const QString &path);
 
+    // Escape and the window's own close go the way of the close button.
+    void reject() override;
+
     // The engine, exposed so callers (the demo, tests) can inject port
     // discovery and timeouts.
     FirmwareDownloader *downloader() const { return m_downloader; }
+
+    // What the status line under the ring says now.
+    QString statusText() const;
+    // The question asked before a download (file, size, chip type, do not
+    // unplug); created on the first update with an image, null before.
+    QuitDialog *confirmation() const { return m_confirmation; }
 
 signals:
     void update(bool finished);
@@ -58,8 +70,18 @@ public slots:
     void on_openBtn_clicked();
     void on_updateBtn_clicked();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void appendLog(const QString &line);
+    // The status line's text, kept as a way to make it so that a language
+    // switch can say it again in the new language.
+    void setStatus(std::function<QString()> text);
+    void showStatus();
+    void askToStart();
+    void beginUpdate();
+    QString confirmationText() const;
     bool driverReady() const;
     bool launchDriverInstaller();
     void setWaitCursor(bool on);
@@ -70,6 +92,8 @@ private:
     QString filePath;
     FirmwareDownloader *m_downloader = nullptr;
     QProcess *m_installer = nullptr;
+    QuitDialog *m_confirmation = nullptr;
+    std::function<QString()> m_status;
     QPixmap m_normalPixmap;
     QPixmap m_loadingPixmap;
     QPixmap m_successPixmap;

@@ -20,6 +20,11 @@ QString QuitDialog::message() const
     return ui->prompt->text();
 }
 
+void QuitDialog::setMessage(const QString &message)
+{
+    ui->prompt->setText(message);
+}
+
 void QuitDialog::on_closeBtn_clicked()
 {
     hide();

@@ -17,6 +17,7 @@ public:
     ~QuitDialog() override;
 
     QString message() const;
+    void setMessage(const QString &message);
 
 signals:
     void okButtonClicked();

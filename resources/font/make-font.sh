@@ -6,7 +6,9 @@
 # under the SIL Open Font License 1.1 (see LICENSE). The full face is 16 MB, so
 # it is cut down to Latin, general punctuation, CJK punctuation, full-width
 # forms and the Chinese characters the program actually prints: those listed
-# in cjk-chars.txt plus any found in the C++ sources at the time of the run.
+# in cjk-chars.txt plus any found in the C++ sources and in the translations
+# (translations/*.ts) at the time of the run. Rerun it after translating new
+# texts; tst_resources fails while a translated character is missing.
 #
 # Needs: python3-fonttools, fonts-noto-cjk. Run from anywhere:
 #   resources/font/make-font.sh
@@ -21,11 +23,11 @@ py=/usr/bin/python3
 chars=$(mktemp)
 trap 'rm -f "$chars"' EXIT
 
-# Every CJK ideograph in the list and in the sources, sorted so the result does
-# not depend on file order.
+# Every CJK ideograph in the list, the sources and the translations, sorted so
+# the result does not depend on file order.
 {
     grep -v '^#' "$here/cjk-chars.txt"
-    find "$root" -path "$root/build*" -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | LC_ALL=C sort | xargs cat
+    find "$root" -path "$root/build*" -prune -o \( -name '*.cpp' -o -name '*.h' -o -name '*.ts' \) -print0 | LC_ALL=C sort -z | xargs -0 cat
 } | "$py" -c '
 import sys
 text = sys.stdin.buffer.read().decode("utf-8", "replace")

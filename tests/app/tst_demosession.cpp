@@ -7,8 +7,10 @@
 #include "simulator/hiddevice/simulateddevice.h"
 #include "update/firmwaredownloader.h"
 #include "update/updatedialog.h"
+#include "widgets/quitdialog.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,6 +55,10 @@ void tst_DemoSession::firmwareUpdateRunsEndToEnd()
     QVERIFY(dialog);
     QCOMPARE(dialog->downloader()->loadImageFile(path), FirmwareDownloader::Loaded);
     dialog->on_updateBtn_clicked();
+    // The user says yes to the question that names the file.
+    QVERIFY(dialog->confirmation() && dialog->confirmation()->isVisible());
+    QTest::mouseClick(
+        dialog->confirmation()->findChild<QPushButton *>(QStringLiteral("okBtn")), Qt::LeftButton);
 
     // Boot request, the adapter leaves, the boot loader's port is announced
     // and the image goes across.

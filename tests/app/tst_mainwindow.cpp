@@ -307,7 +307,8 @@ void tst_MainWindow::startsOfflineWithoutDevice()
     auto *label = window.findChild<QLabel *>(QStringLiteral("devLabel"));
     QCOMPARE(label->text(), QStringLiteral("Veltrix Gaming Audio"));
     QCOMPARE(label->styleSheet(), QStringLiteral("border-image: none;\ncolor: gray;"));
-    QVERIFY(!window.findChild<QWidget *>(QStringLiteral("languageBtn"))->isVisibleTo(&window));
+    // The language switch works without an adapter, like the update button.
+    QVERIFY(window.findChild<QWidget *>(QStringLiteral("languageBtn"))->isVisibleTo(&window));
     QVERIFY(!window.findChild<QWidget *>(QStringLiteral("debugInf"))->isVisibleTo(&window));
     QCoreApplication::processEvents();
     QVERIFY(!window.currentControlFrame());

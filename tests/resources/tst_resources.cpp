@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QTranslator>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 // Every picture, sheet and the font the windows name must be compiled in and
@@ -29,7 +31,63 @@ private slots:
     void applicationSheet();
     void sheetsNameOnlyCompiledInPictures();
     void font();
+    void translations_data();
+    void translations();
 };
+
+namespace {
+
+struct Message {
+    QString context;
+    QString source;
+    QStringList translations; // one per plural form
+    bool unfinished = false;
+};
+
+QVector<Message> readTs(const QString &path, QString *language)
+{
+    QVector<Message> messages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return messages;
+    QXmlStreamReader xml(&file);
+    QString context;
+    while (!xml.atEnd()) {
+        if (!xml.readNextStartElement())
+            continue;
+        if (xml.name() == QLatin1String("TS")) {
+            *language = xml.attributes().value(QLatin1String("language")).toString();
+        } else if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("message")) {
+            messages.append(Message { context, {}, {}, false });
+        } else if (xml.name() == QLatin1String("source")) {
+            messages.last().source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            const auto type = xml.attributes().value(QLatin1String("type"));
+            messages.last().unfinished = type == QLatin1String("unfinished");
+            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            // Plural forms are child elements; their texts run together here,
+            // which is all the checks below need.
+            messages.last().translations.append(text);
+        }
+    }
+    if (xml.hasError())
+        messages.clear();
+    return messages;
+}
+
+QSet<QString> placeholders(const QString &text)
+{
+    static const QRegularExpression marker(QStringLiteral("%(L?\\d+|n)"));
+    QSet<QString> found;
+    auto it = marker.globalMatch(text);
+    while (it.hasNext())
+        found.insert(it.next().captured(0));
+    return found;
+}
+
+} // namespace
 
 void TestResources::picture_data()
 {
@@ -289,6 +347,57 @@ void TestResources::font()
         QVERIFY2(font.supportsCharacter(c), qPrintable(QString(c)));
     for (char c = ' '; c <= '~'; ++c)
         QVERIFY2(font.supportsCharacter(QLatin1Char(c)), qPrintable(QString(QLatin1Char(c))));
+}
+
+void TestResources::translations_data()
+{
+    QTest::addColumn<QString>("file");
+    const QDir dir(QStringLiteral(VELTRIX_TRANSLATIONS_DIR));
+    const QStringList files = dir.entryList({ QStringLiteral("veltrix_*.ts") }, QDir::Files);
+    QVERIFY(files.contains(QStringLiteral("veltrix_en.ts")));
+    QVERIFY(files.contains(QStringLiteral("veltrix_zh_CN.ts")));
+    for (const QString &file : files)
+        QTest::newRow(qPrintable(file)) << dir.filePath(file);
+}
+
+// Every translation is finished, keeps the placeholders of its source, is
+// compiled in, and every character it shows is in the bundled font, so the
+// window never shows an empty box on a system without CJK fonts.
+void TestResources::translations()
+{
+    QFETCH(QString, file);
+    QString language;
+    const QVector<Message> messages = readTs(file, &language);
+    QVERIFY2(!language.isEmpty(), qPrintable(file));
+
+    QTranslator compiledIn;
+    QVERIFY(compiledIn.load(
+        QStringLiteral(":/i18n/veltrix_") + QFileInfo(file).completeBaseName().mid(8)));
+
+    QFile fontFile(QStringLiteral(":/font/SourceHanSansCN-Normal.ttf"));
+    QVERIFY(fontFile.open(QIODevice::ReadOnly));
+    const QRawFont font(fontFile.readAll(), 14);
+    QVERIFY(font.isValid());
+
+    for (const Message &message : messages) {
+        const QString where = message.context + QStringLiteral(": ") + message.source;
+        QVERIFY2(!message.unfinished, qPrintable(QStringLiteral("untranslated: ") + where));
+        for (const QString &text : message.translations) {
+            QVERIFY2(!text.isEmpty(), qPrintable(QStringLiteral("empty: ") + where));
+            QCOMPARE(placeholders(text), placeholders(message.source));
+            for (const QChar c : text) {
+                if (c.isSpace())
+                    continue;
+                QVERIFY2(font.supportsCharacter(c),
+                    qPrintable(
+                        QStringLiteral("not in the font: ") + c + QStringLiteral(" in ") + where));
+            }
+        }
+        if (!message.translations.isEmpty() && !message.source.contains(QLatin1String("%n")))
+            QCOMPARE(compiledIn.translate(
+                         message.context.toUtf8().constData(), message.source.toUtf8().constData()),
+                message.translations.first());
+    }
 }
 
 QTEST_MAIN(TestResources)

@@ -1,9 +1,11 @@
+#include "app/language.h"
 #include "resources/resources.h"
 #include "simulator/bootloader/simulatedbootloader.h"
 #include "update/firmwaredownloader.h"
 #include "update/updatedialog.h"
 #include "update/updatesettings.h"
 #include "widgets/qroundprogressbar.h"
+#include "widgets/quitdialog.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -30,7 +32,33 @@ bool samePicture(const QPixmap &shown, const QString &resource)
     return !shown.isNull() && shown.toImage() == QPixmap(resource).toImage();
 }
 
+// An image whose chip type field (offset 16, 7 bytes) reads "VT7201".
+QByteArray chipImage(int size)
+{
+    QByteArray image = pattern(size);
+    image.replace(16, 7, QByteArray("VT7201\0", 7));
+    return image;
+}
+
+// A shelled file with nothing inside: marker and a zero length only.
+QByteArray emptyShelledFile()
+{
+    return QByteArray::fromHex("5476588566345748") + QByteArray(4, '\0');
+}
+
+enum class Failure {
+    NoFile,
+    HandOffRefused,
+    NoPort,
+    PortWillNotOpen,
+    LoaderFallsSilent,
+    InstallerFailed,
+    EmptyShelledFile
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Failure)
 
 class TestUpdateDialog : public QObject {
     Q_OBJECT
@@ -46,6 +74,10 @@ private slots:
     void installerExitCode();
     void closeKeepsImage();
     void logLinesAreColoured();
+    void statusLineSaysWhy_data();
+    void statusLineSaysWhy();
+    void confirmationNamesTheImage();
+    void hidingKeepsTheDownloadGoing();
 
 private:
     QPushButton *button(const char *name) const
@@ -61,11 +93,24 @@ private:
         return button("openBtn")->isEnabled() && button("updateBtn")->isEnabled()
             && button("closeBtn")->isEnabled();
     }
-    bool buttonsDisabled() const
+    // While downloading only the window may be hidden: loading and starting
+    // are locked.
+    bool buttonsLocked() const
     {
         return !button("openBtn")->isEnabled() && !button("updateBtn")->isEnabled()
-            && !button("closeBtn")->isEnabled();
+            && button("closeBtn")->isEnabled();
     }
+    // Presses update and answers the confirmation with OK.
+    void updateConfirmed()
+    {
+        QTest::mouseClick(button("updateBtn"), Qt::LeftButton);
+        QuitDialog *confirmation = m_dialog->confirmation();
+        QVERIFY(confirmation && confirmation->isVisible());
+        QTest::mouseClick(
+            confirmation->findChild<QPushButton *>(QStringLiteral("okBtn")), Qt::LeftButton);
+        QVERIFY(confirmation->isHidden());
+    }
+    void provoke(Failure failure, SimulatedBootLoader &loader);
     QString writeImage(const QByteArray &image)
     {
         const QString path = m_dir.filePath(QStringLiteral("VT7201 fw.bin"));
@@ -140,20 +185,25 @@ void TestUpdateDialog::downloadLocksButtons()
     QSignalSpy update(m_dialog, QOverload<bool>::of(&UpdateDialog::update));
     // Sampled at every block, while the download runs.
     bool lockedWhileDownloading = true;
+    bool sayingWhatHappens = true;
     bool loadingShown = true;
     double highestProgress = 0;
     connect(m_dialog->downloader(), &FirmwareDownloader::progressChanged, this, [&] {
         highestProgress = qMax(highestProgress, status()->value());
-        lockedWhileDownloading = lockedWhileDownloading && buttonsDisabled();
+        lockedWhileDownloading = lockedWhileDownloading && buttonsLocked();
+        sayingWhatHappens
+            = sayingWhatHappens && m_dialog->statusText().contains(QStringLiteral("Do not unplug"));
         loadingShown = loadingShown
             && samePicture(status()->pixmap(), QStringLiteral(":/image/loadding.png"));
     });
 
-    QTest::mouseClick(button("updateBtn"), Qt::LeftButton);
+    updateConfirmed();
     QTRY_COMPARE_WITH_TIMEOUT(update.size(), 2, 15000);
     QCOMPARE(update.at(0).at(0).toBool(), false);
     QCOMPARE(update.at(1).at(0).toBool(), true);
     QVERIFY(lockedWhileDownloading);
+    QVERIFY(sayingWhatHappens);
+    QCOMPARE(m_dialog->statusText(), QStringLiteral("Firmware updated successfully."));
     QVERIFY(loadingShown);
     QCOMPARE(highestProgress, 5.0);
     QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Success));
@@ -230,6 +280,179 @@ void TestUpdateDialog::logLinesAreColoured()
     QCOMPARE(cursor.charFormat().foreground().color(), QColor(QStringLiteral("#ff0000")));
     QCOMPARE(log->textColor(), QColor(QStringLiteral("#b802ff")));
     QVERIFY(log->toPlainText().contains(QStringLiteral("[程序文件]  bin文件为原始文件")));
+}
+
+void TestUpdateDialog::provoke(Failure failure, SimulatedBootLoader &loader)
+{
+    switch (failure) {
+    case Failure::NoFile:
+        QTest::mouseClick(button("updateBtn"), Qt::LeftButton);
+        return;
+    case Failure::HandOffRefused:
+        // No device behind the dialog: the boot request cannot be sent.
+        m_dialog->loadFile(writeImage(chipImage(2000)));
+        updateConfirmed();
+        return;
+    case Failure::NoPort:
+        m_dialog->downloader()->setBootRequest([] { return true; });
+        m_dialog->loadFile(writeImage(chipImage(2000)));
+        updateConfirmed();
+        return;
+    case Failure::PortWillNotOpen:
+        m_dialog->loadFile(writeImage(chipImage(2000)));
+        m_dialog->onSerialPortFound(m_dir.filePath(QStringLiteral("no-such-tty")));
+        return;
+    case Failure::LoaderFallsSilent: {
+        loader.setFault(SimulatedBootLoader::Silent);
+        const QString port = loader.start();
+        QVERIFY(!port.isEmpty());
+        m_dialog->downloader()->setPortFinder([port] { return QStringList { port }; });
+        m_dialog->downloader()->setWatchdogMs(300);
+        m_dialog->loadFile(writeImage(chipImage(2000)));
+        updateConfirmed();
+        return;
+    }
+    case Failure::InstallerFailed:
+        m_dialog->loadFile(writeImage(chipImage(2000)));
+        m_dialog->setUpdateState(UpdateDialog::Busy);
+        m_dialog->onInstallFinish(2);
+        return;
+    case Failure::EmptyShelledFile:
+        m_dialog->loadFile(writeImage(emptyShelledFile()));
+        return;
+    }
+}
+
+void TestUpdateDialog::statusLineSaysWhy_data()
+{
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("chinese");
+    QTest::newRow("update with no file") << Failure::NoFile << "Open a firmware file first."
+                                         << "请先打开固件文件。";
+    QTest::newRow("boot request not sent")
+        << Failure::HandOffRefused
+        << "Update failed: the adapter did not take the request. Check that it is connected, "
+           "then try again."
+        << "升级失败：适配器未接受请求。请检查连接后重试。";
+    QTest::newRow("no port in time")
+        << Failure::NoPort
+        << "Update failed: the boot loader's serial port did not appear. Replug the adapter, "
+           "then try again."
+        << "升级失败：未找到引导程序的串口。请重新插拔适配器后重试。";
+    QTest::newRow("port will not open")
+        << Failure::PortWillNotOpen
+        << "Update failed: the boot loader's serial port cannot be opened. Close any program "
+           "using it, then try again."
+        << "升级失败：无法打开引导程序的串口。请关闭占用它的程序后重试。";
+    QTest::newRow("boot loader falls silent")
+        << Failure::LoaderFallsSilent
+        << "Update failed: the boot loader stopped answering. Replug the adapter, then try "
+           "again."
+        << "升级失败：引导程序停止响应。请重新插拔适配器后重试。";
+    QTest::newRow("driver installer failed")
+        << Failure::InstallerFailed
+        << "The serial port driver was not installed (the installer ended with code 2)."
+        << "串口驱动未安装（安装程序退出代码 2）。";
+    QTest::newRow("shelled file with nothing inside")
+        << Failure::EmptyShelledFile
+        << "The encrypted file holds no firmware, so nothing was loaded. Open another file."
+        << "加密文件中没有固件数据，未加载。请打开其他文件。";
+}
+
+void TestUpdateDialog::statusLineSaysWhy()
+{
+    QFETCH(Failure, failure);
+    QFETCH(QString, english);
+    QFETCH(QString, chinese);
+    auto *log = m_dialog->findChild<QTextEdit *>(QStringLiteral("bootInf"));
+    SimulatedBootLoader loader;
+    provoke(failure, loader);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialog->statusText(), english, 10000);
+    if (failure != Failure::EmptyShelledFile)
+        QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Failed));
+    // The log keeps the download's own words; only the status line is ours.
+    QVERIFY(!log->toPlainText().contains(english));
+
+    QVERIFY(Language::install(Language::chinese()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(m_dialog->statusText(), chinese);
+    QVERIFY(Language::install(Language::english()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    QCOMPARE(m_dialog->statusText(), english);
+}
+
+void TestUpdateDialog::confirmationNamesTheImage()
+{
+    m_dialog->loadFile(writeImage(chipImage(5000)));
+    QCOMPARE(m_dialog->statusText(),
+        QStringLiteral("Firmware for chip type \"VT7201\" loaded. Press update to install it."));
+    QTest::mouseClick(button("updateBtn"), Qt::LeftButton);
+    QuitDialog *confirmation = m_dialog->confirmation();
+    QVERIFY(confirmation && confirmation->isVisible());
+    const QString message = confirmation->message();
+    QVERIFY2(message.contains(QStringLiteral("VT7201 fw.bin")), qPrintable(message));
+    QVERIFY2(message.contains(QLocale().toString(5000)), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("chip type VT7201")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("Do not unplug")), qPrintable(message));
+    // Nothing starts before the answer.
+    QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Idle));
+    QCOMPARE(m_dialog->downloader()->step(), FirmwareDownloader::IdleStep);
+
+    // No: nothing happens at all.
+    QTest::mouseClick(
+        confirmation->findChild<QPushButton *>(QStringLiteral("cancelBtn")), Qt::LeftButton);
+    QVERIFY(confirmation->isHidden());
+    QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Idle));
+    QVERIFY(!m_dialog->downloader()->isPortWaiting());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestUpdateDialog::hidingKeepsTheDownloadGoing()
+{
+    SimulatedBootLoader loader;
+    const QString port = loader.start();
+    QVERIFY(!port.isEmpty());
+    m_dialog->downloader()->setPortFinder([port] { return QStringList { port }; });
+    const QByteArray image = pattern(20 * 1024);
+    m_dialog->loadFile(writeImage(image));
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+    updateConfirmed();
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialog->updateState(), int(UpdateDialog::Downloading), 10000);
+
+    // Escape hides the window the way its close button does; the download
+    // goes on behind it.
+    QTest::keyClick(m_dialog, Qt::Key_Escape);
+    QVERIFY(m_dialog->isHidden());
+    QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Downloading));
+    QVERIFY(m_dialog->downloader()->isTransferring());
+
+    bool ringMovedWhileHidden = false;
+    connect(m_dialog->downloader(), &FirmwareDownloader::progressChanged, this, [&](int value) {
+        ringMovedWhileHidden = ringMovedWhileHidden
+            || (m_dialog->isHidden() && value > 0 && status()->value() == value);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ringMovedWhileHidden, 20000);
+
+    // Shown again, the window shows how far the download has come.
+    m_dialog->show();
+    if (m_dialog->updateState() == UpdateDialog::Downloading) {
+        QCOMPARE(status()->value(), double(m_dialog->downloader()->blocksSent()));
+        QVERIFY(samePicture(status()->pixmap(), QStringLiteral(":/image/loadding.png")));
+        // The close button, too, only hides it.
+        QTest::mouseClick(button("closeBtn"), Qt::LeftButton);
+        QVERIFY(m_dialog->isHidden());
+        QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Downloading));
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialog->updateState(), int(UpdateDialog::Success), 30000);
+    QVERIFY(loader.receivedImage() == image);
+    m_dialog->show();
+    QVERIFY(samePicture(status()->pixmap(), QStringLiteral(":/image/success.png")));
+    QCOMPARE(m_dialog->statusText(), QStringLiteral("Firmware updated successfully."));
 }
 
 QTEST_MAIN(TestUpdateDialog)
