@@ -163,6 +163,9 @@ void tst_MainFrame::dimHoldsHeadphoneVolume()
     QTest::mouseClick(dim, Qt::LeftButton);
     QTRY_COMPARE(
         f->sim.registerValue(Register::HeadphoneVolume) & 0x7F7F, headphoneVolumeRegister(-40));
+    // The adapter holds the value a moment before the sync thread takes the
+    // write off its queue.
+    QTRY_COMPARE(f->device->pendingWriteCount(), 0);
     hd->setValue(0);
     QCOMPARE(f->device->pendingWriteCount(), 0);
     QCOMPARE(
