@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -54,6 +55,19 @@ void prepareMainWindow(QWidget *window, const QString &title)
     window->setWindowFlags(window->windowFlags() | Qt::FramelessWindowHint | Qt::WindowTitleHint);
     window->setWindowTitle(title);
     window->setWindowIcon(QIcon(QStringLiteral(":/image/logo.ico")));
+    if (const QScreen *screen = window->screen())
+        window->move(placement(window->size(), screen->availableGeometry()));
+}
+
+QPoint placement(const QSize &size, const QRect &available)
+{
+    const int x = size.width() <= available.width()
+        ? available.x() + (available.width() - size.width()) / 2
+        : available.x() + available.width() - size.width();
+    const int y = size.height() <= available.height()
+        ? available.y() + (available.height() - size.height()) / 2
+        : available.y();
+    return QPoint(x, y);
 }
 
 QString appDirFromArgv0(const QString &argv0, const QString &executableDir)

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
 class QApplication;
 class QWidget;
 
@@ -20,10 +24,18 @@ void applyLook(QApplication *app);
 // which registers the translations.
 void applyLanguage();
 
-// Frameless with title hint, titled with the product name, with its icon.
-// MainWindow already starts frameless, since adding the flags to a built
-// window re-polishes all of it; for it the flags here change nothing.
+// Frameless with title hint, titled with the product name, with its icon,
+// placed on its screen (see placement). MainWindow already starts frameless,
+// since adding the flags to a built window re-polishes all of it; for it the
+// flags here change nothing.
 void prepareMainWindow(QWidget *window, const QString &title);
+
+// Where a window of the given size goes in a screen's available area:
+// centred when it fits. A window taller than the area (900 x 700 on a small
+// screen, or at a scale factor of 2) keeps its top edge, with the title row,
+// at the top; one wider than the area keeps its right edge, with minimise and
+// close, at the right. So the window can always be dragged and closed.
+QPoint placement(const QSize &size, const QRect &available);
 
 // The program's directory with its trailing separator: argv[0] without its
 // last component. A bare name (started through PATH) has no directory part;
