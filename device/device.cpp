@@ -4,6 +4,8 @@
 #include "device/protocol.h"
 #include "device/syncthread.h"
 
+#include <QDebug>
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QTimer>
 
@@ -28,46 +30,54 @@ Device::~Device()
     closeHandle();
 }
 
-bool Device::transact(uint command, uint item, uint value)
+Device::Outcome Device::exchange(uint command, uint item, uint value)
 {
     QMutexLocker reg(&m_registerLock);
     if (!m_transport || !m_transport->isOpen() || item >= Register::Count || command > 0xFF)
-        return false;
+        return Outcome::LinkFault;
 
     if (command == Command::EnterBoot) {
         const int written = m_transport->write(
             reinterpret_cast<const uchar *>(Protocol::BootString), Protocol::BootStringSize);
         if (written == 0)
-            return false;
+            return Outcome::LinkFault;
         // The device re-enumerates as its boot loader; this handle is finished
         // whether the write reported success or an error.
         m_transport->close();
-        return true;
+        return Outcome::Done;
     }
 
     const Protocol::Report request = Protocol::buildRequest(command, item, value);
     if (m_transport->write(request.data(), request.size()) == -1)
-        return false;
+        return Outcome::LinkFault;
     Protocol::Report reply {};
     if (m_transport->readTimeout(reply.data(), reply.size(), Protocol::ReplyTimeoutMs)
         != Protocol::ReportSize)
-        return false;
+        return Outcome::LinkFault;
 
+    const bool accepted = reply[Protocol::StatusOffset] == Protocol::StatusAccepted;
     switch (command) {
     case Command::Write:
-        if (reply[Protocol::StatusOffset] != Protocol::StatusAccepted)
-            return false;
+        if (!accepted)
+            return Outcome::Refused;
         m_cache[item].store(value);
-        return true;
+        m_known[item].store(true);
+        return Outcome::Done;
     case Command::Read:
         m_cache[item].store(Protocol::readLe32(reply.data() + Protocol::StatusOffset));
-        return true;
+        m_known[item].store(true);
+        return Outcome::Done;
     case Command::StoreDefaults:
     case Command::Store2:
-        return reply[Protocol::StatusOffset] == Protocol::StatusAccepted;
+        return accepted ? Outcome::Done : Outcome::Refused;
     default:
-        return true;
+        return Outcome::Done;
     }
+}
+
+bool Device::transact(uint command, uint item, uint value)
+{
+    return exchange(command, item, value) == Outcome::Done;
 }
 
 quint32 Device::registerValue(uint item) const
@@ -87,18 +97,10 @@ bool Device::saveDefaults()
     return transact(Command::StoreDefaults, 0, 0);
 }
 
-quint32 Device::composeBaseLocked(uint item) const
+void Device::appendWriteLocked(WriteRequest request)
 {
-    for (auto it = pendingWrites.crbegin(); it != pendingWrites.crend(); ++it) {
-        if (it->item == item)
-            return it->value;
-    }
-    return registerValue(item);
-}
-
-void Device::appendWriteLocked(uint item, quint32 value)
-{
-    pendingWrites.append({ item, value, ++m_lastSerial });
+    request.serial = ++m_lastSerial;
+    pendingWrites.append(request);
     m_pendingCount.store(pendingWrites.size(), std::memory_order_release);
     m_wake.wakeAll();
 }
@@ -107,12 +109,18 @@ void Device::modifyRegister(uint item, quint32 keepMask, quint32 bits)
 {
     if (item >= Register::Count)
         return;
-    // Base and append happen under one hold of the write-queue lock, so a
-    // second setter on the same register always builds on the first one's
-    // word, and the sync thread (which updates the cache before it removes a
-    // sent request) can never make a base value stale.
+    WriteRequest request { item, keepMask, bits & ~keepMask, 0, 0 };
+    // Built on the newest request for the register under one hold of the
+    // write-queue lock, so a second setter keeps the first one's fields.
     QMutexLocker queue(&m_writeQueueLock);
-    appendWriteLocked(item, (composeBaseLocked(item) & keepMask) | (bits & ~keepMask));
+    for (auto it = pendingWrites.crbegin(); it != pendingWrites.crend(); ++it) {
+        if (it->item == item) {
+            request.bits |= it->bits & keepMask;
+            request.keepMask &= it->keepMask;
+            break;
+        }
+    }
+    appendWriteLocked(request);
 }
 
 void Device::queueWrite(uint item, uint value)
@@ -120,7 +128,7 @@ void Device::queueWrite(uint item, uint value)
     if (item >= Register::Count)
         return;
     QMutexLocker queue(&m_writeQueueLock);
-    appendWriteLocked(item, value);
+    appendWriteLocked({ item, 0u, value, 0, 0 });
 }
 
 bool Device::hasPendingWrites() const
@@ -139,7 +147,7 @@ QVector<QPair<uint, quint32>> Device::queuedWrites() const
     QVector<QPair<uint, quint32>> result;
     result.reserve(pendingWrites.size());
     for (const WriteRequest &r : pendingWrites)
-        result.append({ r.item, r.value });
+        result.append({ r.item, (registerValue(r.item) & r.keepMask) | r.bits });
     return result;
 }
 
@@ -165,6 +173,7 @@ uint Device::watchSetting(uint kind, uint band)
     {
         QMutexLocker reg(&m_registerLock);
         m_cache[item].store(m_cache[item].load() ? 0u : 1u);
+        m_known[item].store(false);
     }
     // The negation alone is no promise of a report: two kinds on one register
     // negate it back, and the device may hold the negated value. The mark
@@ -215,29 +224,13 @@ void Device::syncOnce()
     if ((onSyncThread && syncStopRequested()) || !online.load())
         return;
 
-    // Writes first. The write-queue lock is not held across a transaction, so
-    // a setter on the GUI thread never waits for a device round trip; only
-    // this thread removes requests, so the head is still the one sent.
-    for (;;) {
-        WriteRequest request;
-        {
-            QMutexLocker queue(&m_writeQueueLock);
-            if (pendingWrites.isEmpty())
-                break;
-            request = pendingWrites.first();
-        }
-        if (!transact(Command::Write, request.item, request.value)) {
-            linkFault = true;
-            emit writeRefused(request.item, request.serial);
-            break;
-        }
-        {
-            QMutexLocker queue(&m_writeQueueLock);
-            pendingWrites.removeFirst();
-            m_pendingCount.store(pendingWrites.size(), std::memory_order_release);
-        }
-        emit writeAccepted(request.item, request.serial);
-    }
+    // Writes first. A refused head stays queued for its next try; the poll
+    // still runs, and only writes queued after this flush interrupt it.
+    m_writeRefused = false;
+    bool flushed = true;
+    while (flushed && hasPendingWrites())
+        flushed = sendHeadWrite();
+    const int heldBack = flushed || linkFault ? 0 : pendingWriteCount();
 
     {
         QMutexLocker watch(&m_watchLock);
@@ -248,7 +241,7 @@ void Device::syncOnce()
         for (uint item : qAsConst(watchList)) {
             // A queued write goes out before the rest of the poll; what this
             // poll already read is in the cache and becomes the next snapshot.
-            if (hasPendingWrites() || (onSyncThread && syncStopRequested())) {
+            if (pendingWriteCount() > heldBack || (onSyncThread && syncStopRequested())) {
                 complete = false;
                 break;
             }
@@ -268,8 +261,67 @@ void Device::syncOnce()
         }
     }
 
+    m_stepFaulted = linkFault.load();
     if (linkFault && openHandle(m_info.vendorId, m_info.productId))
         linkFault = false;
+}
+
+bool Device::sendHeadWrite()
+{
+    // Only this thread removes requests, so the head stays the one read here;
+    // the write-queue lock is not held across a transaction, so a setter on
+    // the GUI thread never waits for a device round trip.
+    WriteRequest request;
+    {
+        QMutexLocker queue(&m_writeQueueLock);
+        request = pendingWrites.first();
+    }
+    if (request.keepMask != 0 && !m_known[request.item].load()) {
+        // The fields the user did not touch must go back as the device holds
+        // them, not as a stale or negated cache entry has them.
+        const quint32 cached = registerValue(request.item);
+        if (!transact(Command::Read, request.item, 0)) {
+            linkFault = true;
+            emit writeRefused(request.item, request.serial);
+            return false;
+        }
+        if (registerValue(request.item) != cached) {
+            QMutexLocker watch(&m_watchLock);
+            m_reportNextPoll[request.item] = true;
+        }
+    }
+    const quint32 value = (registerValue(request.item) & request.keepMask) | request.bits;
+    const Outcome outcome = exchange(Command::Write, request.item, value);
+    if (outcome == Outcome::LinkFault) {
+        linkFault = true;
+        emit writeRefused(request.item, request.serial);
+        return false;
+    }
+
+    bool dropped = false;
+    {
+        QMutexLocker queue(&m_writeQueueLock);
+        WriteRequest &head = pendingWrites.first();
+        if (outcome == Outcome::Refused && ++head.refusals < RefusedWriteTries) {
+            m_writeRefused = true;
+        } else {
+            dropped = outcome == Outcome::Refused;
+            if (dropped) {
+                qDebug().nospace()
+                    << "register write refused " << head.refusals << " times, dropped: item "
+                    << request.item << " value 0x" << Qt::hex << value;
+            }
+            pendingWrites.removeFirst();
+            m_pendingCount.store(pendingWrites.size(), std::memory_order_release);
+        }
+    }
+    // Signals go out without the lock: a direct receiver may queue a write.
+    if (outcome == Outcome::Refused) {
+        emit writeRefused(request.item, request.serial);
+        return dropped;
+    }
+    emit writeAccepted(request.item, request.serial);
+    return true;
 }
 
 void Device::idlePause()
@@ -277,9 +329,17 @@ void Device::idlePause()
     QMutexLocker queue(&m_writeQueueLock);
     if (syncStopRequested())
         return;
-    // Pending writes go out at once, unless the link is down: then retrying
+    if (m_writeRefused.load()) {
+        // Writes queued meanwhile wait behind the refused one; only a stop
+        // ends this pause early.
+        QDeadlineTimer retry(RefusedRetryPauseMs);
+        while (!syncStopRequested() && !retry.hasExpired())
+            m_wake.wait(&m_writeQueueLock, retry);
+        return;
+    }
+    // Pending writes go out at once, unless the link failed: then retrying
     // without a pause would only spin until the next discovery.
-    if (!pendingWrites.isEmpty() && !linkFault.load())
+    if (!pendingWrites.isEmpty() && !linkFault.load() && !m_stepFaulted.load())
         return;
     m_wake.wait(&m_writeQueueLock, ulong(m_idlePauseMs.load()));
 }
@@ -304,6 +364,9 @@ void Device::scanDevice()
     requestSyncStop();
     closeHandle();
     linkFault = false;
+    // Whatever the cache held, the device may have changed since.
+    for (auto &known : m_known)
+        known.store(false);
     if (model && openHandle(match.vendorId, match.productId) && model->synchronises)
         syncTimer->start(m_syncStartDelay);
     if (online.load() != found) {

@@ -56,12 +56,26 @@ public:
     ~Device() override;
 
     static constexpr uint InvalidItem = 0xFFFFFFFFu;
+    // How often a write the adapter refuses is sent before it is dropped, and
+    // the pause of the sync loop before each new try. A refusal is the
+    // adapter's answer, not a lost link: re-sending at once would only repeat
+    // it as fast as the bus allows, while the poll starves.
+    static constexpr int RefusedWriteTries = 5;
+    static constexpr int RefusedRetryPauseMs = 100;
+
+    // Why a transaction ended as it did.
+    enum class Outcome {
+        Done, // sent and answered (accepted, for writes and stores)
+        Refused, // answered with a status other than accepted
+        LinkFault, // nothing open, a write error, a missing or short reply
+    };
 
     // One request/reply transaction (0x21 read, 0x31 write, 0x32/0x33 store,
     // 0xA9 boot hand-off, anything else: sent, reply awaited, no status check).
-    // False when no device is open, item > 255 or command > 0xFF (nothing is
-    // sent then), or on a write error, a missing/short reply or a refusal.
+    // Nothing is sent for item > 255 or command > 0xFF (a link fault).
     // Any thread; serialised by the register lock.
+    Outcome exchange(uint command, uint item, uint value);
+    // exchange() == Outcome::Done.
     bool transact(uint command, uint item, uint value);
     // Cache entry; 0 for item > 255. No device I/O.
     quint32 registerValue(uint item) const;
@@ -70,9 +84,11 @@ public:
     // Makes the device keep its current settings as power-on defaults (0x32).
     bool saveDefaults();
 
-    // Getters read the cache. Setters compose the new register word from the
-    // newest queued value of that register (or the cache when none is queued)
-    // and queue it; they never touch the device.
+    // Getters read the cache. Setters queue the fields they change; the sync
+    // thread puts them into the register word as the device holds it when the
+    // write goes out (read first when the cache is not known to match the
+    // device), so an edit never changes a field the user did not touch.
+    // Setters never touch the device.
     int micVolume() const;
     void setMicVolume(int dB);
     double micVolumeFine() const;
@@ -142,7 +158,8 @@ public:
     void queueWrite(uint item, uint value);
     bool hasPendingWrites() const;
     int pendingWriteCount() const;
-    // The queued writes {item, value} in sending order, for tests and diagnostics.
+    // The queued writes {item, value} in sending order, each value as it would
+    // go out on the cache as it is now; for tests and diagnostics.
     QVector<QPair<uint, quint32>> queuedWrites() const;
     // Whether a write to item is still waiting to be sent.
     bool isWriteQueued(uint item) const;
@@ -188,8 +205,10 @@ signals:
     // the writes), so this is the only report of a change the program made.
     // Emitted on the sync thread, like settingChanged.
     void writeAccepted(uint item, quint64 serial);
-    // The adapter refused a queued write or did not answer it; the write
-    // stays queued and is sent again first in the next step. Sync thread.
+    // The adapter refused a queued write or did not answer it. A write the
+    // link lost stays queued and is sent again first in the next step; a
+    // refused one is tried again after a pause, RefusedWriteTries times in
+    // all, then dropped. Sync thread.
     void writeRefused(uint item, quint64 serial);
 
 public slots:
@@ -198,24 +217,29 @@ public slots:
 private:
     friend class SyncThread;
 
+    // The word sent is (device word & keepMask) | bits; keepMask 0 is a
+    // whole word.
     struct WriteRequest {
         uint item;
-        quint32 value;
-        quint64 serial;
+        quint32 keepMask;
+        quint32 bits;
+        int refusals;
+        quint64 serial; // given by appendWriteLocked()
     };
 
     // Register of a setting kind (see SettingKind); InvalidItem for an
     // equalizer kind with a band outside its bank.
     static uint registerOfKind(uint kind, uint band);
 
-    // Newest queued value of item, else its cache entry (write-queue lock
-    // held by the caller).
-    quint32 composeBaseLocked(uint item) const;
-    // Appends one request and wakes the sync thread (write-queue lock held).
-    void appendWriteLocked(uint item, quint32 value);
-    // Reads the base value of item, applies (base & keepMask) | bits and
-    // queues the result, atomically with respect to other setters.
+    // Appends one request with the next serial and wakes the sync thread
+    // (write-queue lock held).
+    void appendWriteLocked(WriteRequest request);
+    // Queues (word & keepMask) | bits for item, on top of the newest request
+    // already queued for it.
     void modifyRegister(uint item, quint32 keepMask, quint32 bits);
+    // Sync thread: sends the oldest queued write. False when the flush must
+    // stop (a link fault, or a refusal still to be retried after a pause).
+    bool sendHeadWrite();
     // Stop marking (no waiting) and the wait used by onSyncTimeout().
     void requestSyncStop();
     void waitForSyncThreadEnd();
@@ -263,6 +287,10 @@ private:
     // a transaction, never a mix.
     mutable QMutex m_registerLock;
     std::array<std::atomic<quint32>, Register::Count> m_cache {};
+    // Whether a cache entry holds what the device held when last asked: set
+    // by a read or an accepted write, cleared by a new connection and by
+    // watchSetting()'s negation.
+    std::array<std::atomic<bool>, Register::Count> m_known {};
 
     // The thread runs while m_syncActive; m_syncStop tells it to end before its
     // next step. Both change only under the connection lock.
@@ -276,4 +304,9 @@ private:
     // while a much longer pause shows changes made on the device itself late.
     // A queued write ends the pause, so it adds nothing to a user change.
     std::atomic<int> m_idlePauseMs { 20 };
+    // Set by a step whose flush stopped: the loop pauses before the next try
+    // (the retry pause after a refusal, the idle pause after a link fault
+    // even when the re-open worked), so a lasting fault never spins.
+    std::atomic<bool> m_writeRefused { false };
+    std::atomic<bool> m_stepFaulted { false };
 };

@@ -244,11 +244,15 @@ private slots:
         f.device.setStereoValue(3);
         f.device.syncOnce();
         const auto log = f.sim.requests();
-        QCOMPARE(log.size(), 3);
-        QCOMPARE(log[0].command, 0x31u);
+        // Register 92 was never read on this connection: the write reads it
+        // first, so the enable bit goes back as the device holds it.
+        QCOMPARE(log.size(), 4);
+        QCOMPARE(log[0].command, 0x21u);
         QCOMPARE(log[0].item, 92u);
-        QCOMPARE(log[1].item, 87u);
-        QCOMPARE(log[2].item, 29u);
+        QCOMPARE(log[1].command, 0x31u);
+        QCOMPARE(log[1].item, 92u);
+        QCOMPARE(log[2].item, 87u);
+        QCOMPARE(log[3].item, 29u);
     }
 
     void writeQueuedDuringPollInterruptsIt()
@@ -422,6 +426,86 @@ private slots:
         QCOMPARE(f.device.pendingWriteCount(), 0);
         QCOMPARE(f.sim.registerValue(87) & 0xFF, 1u);
         QCOMPARE(f.sim.registerValue(29) >> 31, 1u);
+    }
+
+    // Right after connecting, the cache holds negated watch marks: an edit
+    // must still send the other fields of its register as the device holds them.
+    void editBeforeFirstPollKeepsOtherFields_data()
+    {
+        QTest::addColumn<uint>("item");
+        QTest::addColumn<quint32>("onDevice");
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<quint32>("expected");
+        QTest::newRow("3D off keeps strength 8") << 92u << (0x80000000u | 16u) << 0 << 16u;
+        QTest::newRow("echo on keeps 100 ms and the limit")
+            << 86u << ((125u << 8) | 50u) << 1 << (0x80000000u | (125u << 8) | 50u);
+        QTest::newRow("3D off, then strength 3") << 92u << (0x80000000u | 0x10u) << 2 << 6u;
+    }
+
+    void editBeforeFirstPollKeepsOtherFields()
+    {
+        QFETCH(uint, item);
+        QFETCH(quint32, onDevice);
+        QFETCH(int, edit);
+        QFETCH(quint32, expected);
+        DeviceFixture f;
+        f.connect();
+        f.preset(item, onDevice ^ 0x5A5A5A5Au); // what an earlier connection read
+        f.sim.setRegisterValue(item, onDevice);
+        f.connect();
+        f.device.watchSetting(SettingKind::StereoEnable, 0);
+        f.device.watchSetting(SettingKind::EchoEnable, 0);
+        switch (edit) {
+        case 0:
+            f.device.setStereoEnabled(false);
+            break;
+        case 1:
+            f.device.setEchoEnabled(true);
+            break;
+        default:
+            f.device.setStereoEnabled(false);
+            f.device.setStereoValue(3);
+        }
+        f.device.syncOnce();
+        QCOMPARE(f.device.pendingWriteCount(), 0);
+        QCOMPARE(f.sim.registerValue(item), expected);
+        QCOMPARE(f.device.registerValue(item), expected);
+    }
+
+    // A write the adapter refuses for good is tried a few times with a pause,
+    // then dropped, while the poll goes on; the loop never spins.
+    void refusedForGoodIsDroppedAndPollingGoesOn()
+    {
+        DeviceFixture f(0);
+        f.device.watchSetting(SettingKind::EchoLevel, 0);
+        ReportLog changed(&f.device);
+        f.device.scanDevice();
+        QTRY_COMPARE(changed.count(), 1);
+        f.sim.setWriteStatus(2);
+        f.sim.clearRequests();
+        QElapsedTimer clock;
+        clock.start();
+        f.device.setStereoValue(5);
+        QTest::qWait(1000);
+        const qint64 ms = qMax<qint64>(clock.elapsed(), 1);
+        const auto log = f.sim.requests();
+        // Before, a refusal re-opened and re-sent at once: about a million
+        // transactions a second. Now: a poll per idle pause, a try per retry pause.
+        QVERIFY2(log.size() * 1000 / ms < 1000,
+            qPrintable(QStringLiteral("%1 transactions in %2 ms").arg(log.size()).arg(ms)));
+
+        QTRY_COMPARE(f.device.pendingWriteCount(), 0);
+        int writes = 0;
+        for (const auto &r : f.sim.requests())
+            writes += r.command == 0x31;
+        QCOMPARE(writes, Device::RefusedWriteTries);
+        QVERIFY(countRequests(f.sim, 0x21) > writes); // polls went on between the tries
+
+        const int reports = changed.count();
+        f.sim.setRegisterValue(87, 0x33);
+        QTRY_COMPARE(changed.count(), reports + 1);
+        QCOMPARE(f.device.echoLevel(), 0x33);
+        QCOMPARE(f.sim.registerValue(92), 0u);
     }
 
     void queueSurvivesDisconnection()

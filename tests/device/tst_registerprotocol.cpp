@@ -74,6 +74,41 @@ private slots:
         QCOMPARE(f.device.registerValue(40), 0x55u);
     }
 
+    // The sync loop treats a refusal (the adapter answered) unlike a lost
+    // link (it did not), so the outcome must say which one it was.
+    void outcomeSaysWhyItFailed_data()
+    {
+        QTest::addColumn<uint>("command");
+        QTest::addColumn<int>("readResult");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("outcome");
+        const QByteArray accepted("0000000000000003000000");
+        const QByteArray refused("0000000000000002000000");
+        QTest::newRow("write accepted") << 0x31u << 11 << accepted << int(Device::Outcome::Done);
+        QTest::newRow("write refused") << 0x31u << 11 << refused << int(Device::Outcome::Refused);
+        QTest::newRow("store refused") << 0x32u << 11 << refused << int(Device::Outcome::Refused);
+        QTest::newRow("read, any status") << 0x21u << 11 << refused << int(Device::Outcome::Done);
+        QTest::newRow("write time-out")
+            << 0x31u << 0 << accepted << int(Device::Outcome::LinkFault);
+        QTest::newRow("write, short reply")
+            << 0x31u << 10 << refused << int(Device::Outcome::LinkFault);
+        QTest::newRow("read error") << 0x21u << -1 << accepted << int(Device::Outcome::LinkFault);
+    }
+
+    void outcomeSaysWhyItFailed()
+    {
+        QFETCH(uint, command);
+        QFETCH(int, readResult);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, outcome);
+        Fixture f;
+        f.transport.replies.append({ QByteArray::fromHex(reply), readResult });
+        QCOMPARE(int(f.device.exchange(command, 40, 7)), outcome);
+        QCOMPARE(f.device.transact(command, 40, 7), false); // no reply left: a link fault
+        f.transport.opened = false;
+        QCOMPARE(f.device.exchange(command, 40, 7), Device::Outcome::LinkFault);
+    }
+
     void acceptedWriteStoresValueSentNotReply()
     {
         Fixture f;
