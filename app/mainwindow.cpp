@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -182,6 +183,7 @@ void MainWindow::buildFrames()
 
     store
         = std::make_unique<SettingsStore>(QStringLiteral("Settings.xml"), QStringLiteral("device"));
+    store->setProblemHandler([this](const QString &message) { showSettingsProblem(message); });
     controlFrame = ModelFrames::create(model, ui->mainFrame, device, store.get());
     controlFrame->show();
 
@@ -223,6 +225,25 @@ void MainWindow::activate()
         show();
     raise();
     activateWindow();
+}
+
+QMessageBox *MainWindow::settingsProblemBox() const
+{
+    return m_settingsProblem;
+}
+
+// Not modal: a save fails in the middle of the user's work, which goes on;
+// a second problem replaces the text of the message still open.
+void MainWindow::showSettingsProblem(const QString &message)
+{
+    if (!m_settingsProblem) {
+        m_settingsProblem
+            = new QMessageBox(QMessageBox::Warning, deviceName, message, QMessageBox::Ok, this);
+        m_settingsProblem->setAttribute(Qt::WA_DeleteOnClose);
+        m_settingsProblem->setModal(false);
+    }
+    m_settingsProblem->setText(message);
+    m_settingsProblem->show();
 }
 
 void MainWindow::onUpdate(bool finished)

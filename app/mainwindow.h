@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
 
@@ -22,6 +23,7 @@ class DeviceNotifier;
 class HidTransport;
 class QAction;
 class QMenu;
+class QMessageBox;
 class QuitDialog;
 class SettingsStore;
 class SystemFrame;
@@ -82,6 +84,9 @@ public:
     bool publishOn(const QDBusConnection &bus);
     // Shows and raises the window, from the tray too (a second start).
     void activate();
+    // The open message about the settings file (it could not be read or
+    // written), or null.
+    QMessageBox *settingsProblemBox() const;
 
 public slots:
     void onConnectChanged(bool onlined);
@@ -114,6 +119,7 @@ private:
     void onSerialPortArrived(const QString &portName);
     void onAboutToSleep();
     void onResumed();
+    void showSettingsProblem(const QString &message);
 
     Ui::MainWindow *ui;
     MainWindowEnvironment m_env;
@@ -138,4 +144,5 @@ private:
     QPoint pressPos;
     QPoint pressWindowPos;
     bool m_updating = false;
+    QPointer<QMessageBox> m_settingsProblem;
 };

@@ -1,6 +1,9 @@
 #include "settings/settingsstore.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -45,7 +48,29 @@ void SettingsStore::renamePreset(const QString &oldId, const QString &newId)
 
 bool SettingsStore::write(const QString &fileName)
 {
-    return document.write(fileName);
+    if (document.write(fileName))
+        return true;
+    tellProblem(QCoreApplication::translate("SettingsStore",
+        "Your settings could not be saved: %1. The settings file on disk was left as it was.")
+                    .arg(document.writeError()));
+    return false;
+}
+
+void SettingsStore::setProblemHandler(std::function<void(const QString &message)> handler)
+{
+    m_problemHandler = std::move(handler);
+    if (document.loadProblem().isEmpty())
+        return;
+    tellProblem(QCoreApplication::translate("SettingsStore",
+        "The saved settings in %1 could not be used: %2. The program starts with fresh settings; "
+        "the old file is kept beside it as %1.bad.")
+                    .arg(QFileInfo(document.fileName).fileName(), document.loadProblem()));
+}
+
+void SettingsStore::tellProblem(const QString &message) const
+{
+    if (m_problemHandler)
+        m_problemHandler(message);
 }
 
 QString SettingsStore::text(const QString &path) const

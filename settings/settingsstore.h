@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Typed front of the settings file: every value has a fixed path, and all
 // reads and writes address the preset named by id.
 class SettingsStore {
@@ -17,7 +19,13 @@ public:
     void listIds(QStringList *ids) const;
     void renamePreset(const QString &oldId, const QString &newId);
     // Writes the document to fileName, or to the store's own file when empty.
+    // On failure the file stays as it was and the problem handler is told.
     bool write(const QString &fileName = QString());
+
+    // Receives, in words for the user, every problem with the settings file:
+    // a file found unusable at load (told as soon as the handler is set) and
+    // every failed write. The main window shows them.
+    void setProblemHandler(std::function<void(const QString &message)> handler);
 
     bool storedMicMute() const;
     void storeMicMute(bool on);
@@ -64,6 +72,10 @@ public:
     XmlDocument document;
 
 private:
+    void tellProblem(const QString &message) const;
+
+    std::function<void(const QString &)> m_problemHandler;
+
     QString text(const QString &path) const;
     bool readBool(const QString &path) const;
     int readInt(const QString &path) const;

@@ -1,12 +1,19 @@
 #include "settings/xmldocument.h"
 
+#include "platform/boundedfile.h"
+#include "settings/atomicfile.h"
+
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTextCodec>
 #include <QTextStream>
+#include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
 
 namespace {
 
@@ -86,24 +93,75 @@ QString textOf(const QDomElement &element)
 }
 
 // Puts value into the element's text. The first text child is updated in
-// place; an element that has none (an empty tag in a hand-edited file) gets
-// one, so a save is never silently dropped.
+// place, wherever it stands (a hand-edited file may put a comment before
+// it); an element that has none (an empty tag) gets one, so a save is never
+// silently dropped.
 void setTextOf(QDomDocument &document, QDomElement &element, const QString &value)
 {
-    QDomNode first = element.firstChild();
-    if (first.isText()) {
-        first.setNodeValue(value);
+    QDomNode firstText;
+    QDomNode n = element.firstChild();
+    while (!n.isNull()) {
+        const QDomNode next = n.nextSibling();
         // Further text pieces would be read back glued to the new value.
-        QDomNode n = first.nextSibling();
-        while (!n.isNull()) {
-            const QDomNode next = n.nextSibling();
-            if (n.isText())
-                element.removeChild(n);
-            n = next;
-        }
-    } else {
-        element.insertBefore(document.createTextNode(value), first);
+        if (n.isText() && !firstText.isNull())
+            element.removeChild(n);
+        else if (n.isText())
+            firstText = n;
+        n = next;
     }
+    if (firstText.isNull())
+        element.insertBefore(document.createTextNode(value), element.firstChild());
+    else
+        firstText.setNodeValue(value);
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("XmlDocument", text);
+}
+
+bool isValidUtf8(const QByteArray &data)
+{
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(data.constData(), data.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+// Why the file must not be handed to the DOM parser, or empty. The parser
+// expands entities without limit and recurses once per level of nesting, so
+// a hostile file is refused by a flat scan first.
+QString hostileContent(const QByteArray &data)
+{
+    if (data.contains('\0'))
+        return tr("it contains NUL bytes");
+    if (!isValidUtf8(data))
+        return tr("it is not valid UTF-8 text");
+    if (data.contains("<!DOCTYPE") || data.contains("<!ENTITY"))
+        return tr("it declares a document type or entities");
+    QXmlStreamReader reader(data);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > XmlDocument::MaxDepth)
+            return tr("its elements nest deeper than %1 levels").arg(XmlDocument::MaxDepth);
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    if (reader.hasError()) {
+        return tr("it is not well-formed XML (line %1: %2)")
+            .arg(reader.lineNumber())
+            .arg(reader.errorString());
+    }
+    return QString();
+}
+
+// rename(2) moves a link, FIFO or folder itself; QFile::rename would look at
+// what a link points to first. Never replaces what is already there.
+bool moveAside(const QString &from, const QString &to)
+{
+    return ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+               QFile::encodeName(to).constData(), RENAME_NOREPLACE)
+        == 0;
 }
 
 bool sameFile(const QString &a, const QString &b)
@@ -116,16 +174,9 @@ bool sameFile(const QString &a, const QString &b)
 XmlDocument::XmlDocument(const QString &fileName)
     : fileName(fileName)
 {
-    QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly)) {
-        QDomDocument parsed;
-        if (parsed.setContent(&file))
-            document = parsed;
-        else if (file.size() > 0)
-            m_mustKeepOld = true;
-    } else if (file.exists()) {
-        m_mustKeepOld = true;
-    }
+    // Saves killed halfway leave their temporaries; only one instance runs.
+    AtomicFile::removeStaleTemporaries(fileName);
+    load();
 
     // The file is always written as UTF-8, so its declaration must say so
     // whatever a hand-edited copy claimed.
@@ -137,6 +188,46 @@ XmlDocument::XmlDocument(const QString &fileName)
         document.firstChild());
 }
 
+void XmlDocument::load()
+{
+    // Links are never followed: the file is replaced by rename, which would
+    // put a regular file where the link's target (say, a device node) was.
+    const BoundedFile::Result file
+        = BoundedFile::read(fileName, MaxFileBytes, BoundedFile::Links::Refuse);
+    QString problem;
+    switch (file.status) {
+    case BoundedFile::Status::Missing:
+        return;
+    case BoundedFile::Status::Read:
+        if (file.data.isEmpty())
+            return; // nothing in it to keep
+        problem = hostileContent(file.data);
+        if (problem.isEmpty()) {
+            QDomDocument parsed;
+            QString error;
+            int line = 0;
+            if (parsed.setContent(file.data, &error, &line))
+                document = parsed;
+            else
+                problem = tr("it is not well-formed XML (line %1: %2)").arg(line).arg(error);
+        }
+        break;
+    case BoundedFile::Status::NotRegular:
+    case BoundedFile::Status::TooLarge:
+    case BoundedFile::Status::Unreadable:
+        // Copying could block (a FIFO), never end (a device) or copy a link's
+        // target: the thing itself is moved aside.
+        problem = file.reason;
+        m_keepByRename = true;
+        break;
+    }
+    if (problem.isEmpty())
+        return;
+    m_mustKeepOld = true;
+    m_loadProblem = problem;
+    qWarning().noquote() << "load:" << fileName << "not used:" << problem;
+}
+
 void XmlDocument::ensureRoot(const QString &tag)
 {
     if (!document.elementsByTagName(tag).isEmpty())
@@ -144,7 +235,10 @@ void XmlDocument::ensureRoot(const QString &tag)
     if (!document.documentElement().isNull()) {
         // Some other program's XML: a second root would make the file
         // unreadable, so start afresh and keep that file at the first write.
-        m_mustKeepOld = m_mustKeepOld || QFile::exists(fileName);
+        if (!m_mustKeepOld && QFile::exists(fileName)) {
+            m_mustKeepOld = true;
+            m_loadProblem = tr("it holds no settings of this program");
+        }
         document = QDomDocument();
         document.appendChild(
             document.createProcessingInstruction(QStringLiteral("xml"), kDeclarationData));
@@ -265,42 +359,50 @@ bool XmlDocument::write(const QString &name)
     }
     // Never replace a readable file with one that would not load again.
     QDomDocument check;
-    if (!check.setContent(bytes)) {
+    if (!hostileContent(bytes).isEmpty() || !check.setContent(bytes)) {
         qWarning() << "write: document of" << target << "does not serialise to valid XML";
+        m_writeError = tr("the settings in memory do not form a valid file");
         return false;
     }
 
-    if (m_mustKeepOld && sameFile(target, fileName) && !keepUnreadableFile())
+    if (m_mustKeepOld && sameFile(target, fileName) && !keepUnreadableFile()) {
+        m_writeError = tr("the unusable file could not be kept aside");
         return false;
+    }
 
-    // Written beside the file and renamed over it, so a crash or a full disk
-    // mid-write leaves the previous file whole.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QString reason;
+    switch (AtomicFile::replace(target, bytes, &reason)) {
+    case AtomicFile::Outcome::Written:
+        m_writeError.clear();
+        return true;
+    case AtomicFile::Outcome::NotOpened:
         qDebug() << "write: open file " << target << " failed!";
-        return false;
+        break;
+    case AtomicFile::Outcome::Failed:
+    case AtomicFile::Outcome::Refused:
+        qWarning().noquote() << "write:" << target << "not replaced:" << reason;
+        break;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning() << "write:" << target << "not replaced:" << file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    m_writeError = reason;
+    return false;
 }
 
 bool XmlDocument::keepUnreadableFile()
 {
-    if (!QFile::exists(fileName)) {
+    if (!QFileInfo(fileName).exists() && !QFileInfo(fileName).isSymLink()) {
         m_mustKeepOld = false;
         return true;
     }
     const QString base = fileName + QStringLiteral(".bad");
     QString copy = base;
-    for (int n = 1; QFileInfo::exists(copy); ++n)
+    for (int n = 1; QFileInfo(copy).exists() || QFileInfo(copy).isSymLink(); ++n)
         copy = base + QLatin1Char('.') + QString::number(n);
     // A copy leaves the original in place until the new file replaces it; a
-    // file we cannot even read can still be moved aside.
-    if (!QFile::copy(fileName, copy) && !QFile::rename(fileName, copy)) {
+    // file we cannot even read, and anything that is not a regular file, is
+    // moved aside instead (QFile::rename moves a link itself, not its target).
+    const bool kept = m_keepByRename ? moveAside(fileName, copy)
+                                     : QFile::copy(fileName, copy) || moveAside(fileName, copy);
+    if (!kept) {
         qWarning() << "write: cannot keep unreadable" << fileName << "as" << copy
                    << "- not replacing it";
         return false;

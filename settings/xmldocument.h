@@ -10,11 +10,21 @@
 // its "id" attribute) and whose further parts name nested elements.
 //
 // The tree changes only in memory; the file changes only on write(), which
-// replaces it atomically. A file that exists but cannot be parsed is kept
+// replaces it atomically and reports a failure (a full disk included) while
+// the old file stays as it was. A file that exists but cannot be parsed is kept
 // beside the new one (as "<name>.bad", "<name>.bad.1", ...) before the first
 // write replaces it, so a damaged file never silently loses the user's presets.
 class XmlDocument {
 public:
+    // A file beyond either limit is not the program's own (a full file of
+    // presets is a few tens of KB, six levels deep) and is not parsed.
+    static constexpr qint64 MaxFileBytes = 1 << 20;
+    static constexpr int MaxDepth = 32;
+
+    // Loads the file when it is a regular file (never through a link) within
+    // the limits above, valid UTF-8 without NUL bytes or a document type, and
+    // well-formed. Anything else starts an empty document; the file is kept
+    // aside at the first write and loadProblem() says why.
     explicit XmlDocument(const QString &fileName);
 
     // When the document holds no element named tag anywhere, adds one as root.
@@ -43,15 +53,26 @@ public:
 
     // Where the unparsable file was kept, empty while none was kept.
     QString keptCopy() const { return m_keptCopy; }
+    // Why the file found at load time was not used, in words; empty when it
+    // was used or there was none.
+    QString loadProblem() const { return m_loadProblem; }
+    // Why the last write failed, in words; empty after a successful one.
+    QString writeError() const { return m_writeError; }
 
     QString fileName;
     QDomDocument document;
 
 private:
+    void load();
     bool keepUnreadableFile();
 
     // The file existed at load time but could not be read or parsed; it is
     // moved aside before it is first replaced.
     bool m_mustKeepOld = false;
+    // The thing at the file's path is not a regular file we could read: it is
+    // moved aside, never copied.
+    bool m_keepByRename = false;
     QString m_keptCopy;
+    QString m_loadProblem;
+    QString m_writeError;
 };

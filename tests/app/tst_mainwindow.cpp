@@ -15,7 +15,10 @@
 #include "widgets/quitdialog.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
+#include <QMessageBox>
+#include <QStandardPaths>
 #include <QMenu>
 #include <QPointer>
 #include <QtTest>
@@ -77,6 +80,7 @@ private slots:
     void minimisesWithoutTray();
     void startsOfflineWithoutDevice();
     void dragMovesWindow();
+    void settingsProblemsAreShownInWords();
 };
 
 void tst_MainWindow::initTestCase()
@@ -338,6 +342,46 @@ void tst_MainWindow::dragMovesWindow()
         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(rig.window.get(), &after);
     QCOMPARE(rig.window->frameGeometry().topLeft(), start + QPoint(30, 40));
+}
+
+// A damaged settings file and a failed save both reach the user as a
+// message in the window, and the window goes on working.
+void tst_MainWindow::settingsProblemsAreShownInWords()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Veltrix/Veltrix Gaming Audio");
+    QDir(dir).removeRecursively();
+    QVERIFY(QDir().mkpath(dir));
+    const QString path = dir + QStringLiteral("/Settings.xml");
+    {
+        QFile damaged(path);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("<device><setting id=\"default\"><echo>");
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^load: .* not used: ")));
+    Rig rig;
+    QMessageBox *box = rig.window->settingsProblemBox();
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QVERIFY(!box->isModal());
+    QVERIFY2(box->text().contains(QStringLiteral("Settings.xml.bad")), qPrintable(box->text()));
+
+    // The save first keeps the damaged file aside, then writes a new one.
+    QVERIFY(rig.window->currentControlFrame());
+    QMetaObject::invokeMethod(rig.window->currentControlFrame(), "on_saveBtn_clicked");
+    QVERIFY(QFileInfo(path + QStringLiteral(".bad")).isFile());
+    QVERIFY(QFileInfo(path).isFile());
+
+    // A save that cannot replace the file says so in the same message.
+    const QString victim = dir + QStringLiteral("/victim");
+    QVERIFY(QFile::rename(path, victim));
+    QVERIFY(QFile::link(victim, path));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("symbolic link")));
+    QMetaObject::invokeMethod(rig.window->currentControlFrame(), "on_saveBtn_clicked");
+    QCOMPARE(rig.window->settingsProblemBox(), box);
+    QVERIFY2(box->text().contains(QStringLiteral("could not be saved")), qPrintable(box->text()));
+    QVERIFY(QFileInfo(path).isSymLink());
+    QDir(dir).removeRecursively();
 }
 
 QTEST_MAIN(tst_MainWindow)

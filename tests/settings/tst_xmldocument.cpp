@@ -46,6 +46,8 @@ private slots:
     void listIdsInDocumentOrder();
     void duplicatesOnlyFirstIsUsedAndOthersSurvive();
     void emptyLeafGetsTheValue();
+    void leafWithACommentFirstIsUpdated_data();
+    void leafWithACommentFirstIsUpdated();
     void writeProducesDeclarationAndFourSpaceIndent();
     void awkwardIdsAndValuesRoundTrip_data();
     void awkwardIdsAndValuesRoundTrip();
@@ -246,6 +248,36 @@ void TestXmlDocument::emptyLeafGetsTheValue()
     QCOMPARE(text, QStringLiteral("30"));
     QCOMPARE(doc.get(QStringLiteral("setting/echo/level"), id, &text), 0);
     QCOMPARE(text, QStringLiteral("4"));
+}
+
+void TestXmlDocument::leafWithACommentFirstIsUpdated_data()
+{
+    QTest::addColumn<QByteArray>("leaf");
+    QTest::newRow("comment first") << QByteArray("<level><!--c-->2</level>");
+    QTest::newRow("text around a comment") << QByteArray("<level>2<!--c-->3</level>");
+    QTest::newRow("only a comment") << QByteArray("<level><!--c--></level>");
+}
+
+// A hand-edited leaf: the value replaces its text wherever that stands, and
+// the comment stays.
+void TestXmlDocument::leafWithACommentFirstIsUpdated()
+{
+    QFETCH(QByteArray, leaf);
+    writeFile(
+        path(), "<device><setting id=\"default\"><echo>" + leaf + "</echo></setting></device>");
+    XmlDocument doc(path());
+    doc.ensureRoot(QStringLiteral("device"));
+    QCOMPARE(doc.set(QStringLiteral("setting/echo/level"), QStringLiteral("default"),
+                 QStringLiteral("4")),
+        0);
+    QString text;
+    QCOMPARE(doc.get(QStringLiteral("setting/echo/level"), QStringLiteral("default"), &text), 0);
+    QCOMPARE(text, QStringLiteral("4"));
+    QVERIFY(doc.write());
+    XmlDocument again(path());
+    QCOMPARE(again.get(QStringLiteral("setting/echo/level"), QStringLiteral("default"), &text), 0);
+    QCOMPARE(text, QStringLiteral("4"));
+    QCOMPARE(readAll(path()).count("<!--c-->"), 1);
 }
 
 void TestXmlDocument::writeProducesDeclarationAndFourSpaceIndent()
