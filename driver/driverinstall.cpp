@@ -1,5 +1,6 @@
 #include "driver/driverinstall.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -244,6 +246,10 @@ DriverEnvironment systemDriverEnvironment()
     DriverEnvironment env;
     if (::geteuid() == 0)
         env.elevator.clear();
+    env.installerDirs << QStringLiteral(VELTRIX_INSTALLED_DRIVER_DIR);
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    if (!exe.isEmpty())
+        env.installerDirs << QFileInfo(exe).absolutePath() + QStringLiteral("/driver");
     return env;
 }
 
@@ -315,20 +321,70 @@ QString findMatchingInf(const QString &infDir)
     return QString();
 }
 
-QString driverInstallerPath(const QString &appDir)
+namespace {
+
+bool writableByOthers(const struct stat &st)
 {
-    for (const QString &relative :
-        { DriverNames::installerPath(), DriverNames::installedInstallerPath() }) {
-        const QFileInfo installer(appDir + relative);
-        if (installer.isFile())
-            return QDir::cleanPath(installer.absoluteFilePath());
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+bool trustedOwner(const struct stat &st, uint owner)
+{
+    return st.st_uid == 0 || st.st_uid == owner;
+}
+
+} // namespace
+
+QString installerTrustProblem(const QString &script, uint owner)
+{
+    struct stat st { };
+    if (::lstat(QFile::encodeName(script).constData(), &st) != 0)
+        return QStringLiteral("it does not exist");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("it is not a regular file (or is a link)");
+    if (!trustedOwner(st, owner))
+        return QStringLiteral("it belongs to user %1").arg(st.st_uid);
+    if (writableByOthers(st))
+        return QStringLiteral("others may change it");
+
+    // The canonical folder has no links left to swap; each folder up to the
+    // root must keep others from replacing what lies below it.
+    QString dir = QFileInfo(script).canonicalPath();
+    if (dir.isEmpty())
+        return QStringLiteral("its folder cannot be resolved");
+    for (bool own = true;; own = false) {
+        struct stat folder { };
+        if (::stat(QFile::encodeName(dir).constData(), &folder) != 0)
+            return QStringLiteral("%1 cannot be examined").arg(dir);
+        if (!trustedOwner(folder, owner))
+            return QStringLiteral("%1 belongs to user %2").arg(dir).arg(folder.st_uid);
+        const bool sharedSticky = !own && folder.st_uid == 0 && (folder.st_mode & S_ISVTX);
+        if (writableByOthers(folder) && !sharedSticky)
+            return QStringLiteral("others may change %1").arg(dir);
+        if (dir == QLatin1String("/"))
+            return QString();
+        dir = QFileInfo(dir).path();
+    }
+}
+
+QString driverInstallerPath(const DriverEnvironment &env)
+{
+    for (const QString &dir : env.installerDirs) {
+        const QString script
+            = QDir::cleanPath(dir + QLatin1Char('/') + DriverNames::installerFileName());
+        if (!QFileInfo(script).exists() && !QFileInfo(script).isSymLink())
+            continue;
+        const QString problem = installerTrustProblem(script, env.trustedOwner);
+        if (problem.isEmpty())
+            return script;
+        qDebug().noquote() << "driver installer" << script << "refused:" << problem;
     }
     return QString();
 }
 
-bool startDriverInstaller(QProcess *process, const QString &appDir, const DriverEnvironment &env)
+bool startDriverInstaller(QProcess *process, const DriverEnvironment &env)
 {
-    const QString installer = driverInstallerPath(appDir);
+    const QString installer = driverInstallerPath(env);
     if (installer.isEmpty())
         return false;
     // Program and arguments go to the kernel as they are: a path with

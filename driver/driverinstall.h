@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QProcess;
 
@@ -18,10 +19,17 @@ struct DriverEnvironment {
     // Runs the installer with the rights to write the rule. Empty: run the
     // installer directly (already root, or a test).
     QString elevator = QStringLiteral("pkexec");
+    // Folders the installer is taken from, in order; see driverInstallerPath().
+    QStringList installerDirs;
+    // Who must own the installer and its folders (root; tests use their own).
+    uint trustedOwner = 0;
 };
 
-// The environment of the running system; the elevator is left empty when
-// the program already runs as root.
+// The environment of the running system: the elevator is left empty when
+// the program already runs as root; the installer comes from the install
+// prefix's share/veltrix-gaming-audio/driver, then from the "driver" folder
+// beside the running executable (/proc/self/exe, never argv[0], which
+// whoever starts the program chooses).
 DriverEnvironment systemDriverEnvironment();
 
 // Names the checks look for.
@@ -42,15 +50,9 @@ inline QString ruleFileName()
 {
     return QStringLiteral("70-veltrix-gaming-audio.rules");
 }
-// Relative to the program's directory; the second is the installed layout
-// (bin/ beside share/).
-inline QString installerPath()
+inline QString installerFileName()
 {
-    return QStringLiteral("driver/install-udev-rule.sh");
-}
-inline QString installedInstallerPath()
-{
-    return QStringLiteral("../share/veltrix-gaming-audio/driver/install-udev-rule.sh");
+    return QStringLiteral("install-udev-rule.sh");
 }
 } // namespace DriverNames
 
@@ -73,14 +75,22 @@ bool infMatches(const QString &infFile, const QString &provider, const QString &
 // holds with the expected names; empty when none.
 QString findMatchingInf(const QString &infDir);
 
-// Full path of the installer under `appDir` (the program's directory with a
-// trailing separator); empty when no installer file is there.
-QString driverInstallerPath(const QString &appDir);
+// Why the installer at `script` must not be run with root's rights, in words;
+// empty when it may. The elevator runs it as root, so nobody but the trusted
+// owner (or root) may be able to change it: it must be a regular file, not a
+// link, owned by them and writable by no one else, in a folder of the same
+// kind; the folders above may also be root's shared sticky ones (/tmp).
+QString installerTrustProblem(const QString &script, uint trustedOwner);
+
+// Full path of the first installer in the environment's installer folders
+// that passes installerTrustProblem(); empty when there is none. A refused
+// one is named in a debug line.
+QString driverInstallerPath(const DriverEnvironment &env = systemDriverEnvironment());
 
 // Starts the installer in `process` without a shell: through the
 // environment's elevator when one is set, else directly. Returns false when
 // there is no installer (nothing is started). The caller watches the
 // process's finished() for the exit code (0: the driver is ready) and
 // errorOccurred() for an installer that could not be started.
-bool startDriverInstaller(QProcess *process, const QString &appDir,
-    const DriverEnvironment &env = systemDriverEnvironment());
+bool startDriverInstaller(
+    QProcess *process, const DriverEnvironment &env = systemDriverEnvironment());

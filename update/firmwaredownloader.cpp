@@ -1,5 +1,6 @@
 #include "update/firmwaredownloader.h"
 
+#include "platform/boundedfile.h"
 #include "update/firmwareimage.h"
 #include "update/precisewait.h"
 
@@ -94,15 +95,23 @@ void FirmwareDownloader::report(const QString &line)
 
 FirmwareDownloader::LoadResult FirmwareDownloader::loadImageFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Never a plain open and readAll: a FIFO would block the window in the
+    // open call, /dev/zero would never end, a huge file would be half-sent.
+    const BoundedFile::Result file = BoundedFile::read(path, FirmwareImage::MaxFileBytes);
+    if (file.status == BoundedFile::Status::Missing
+        || file.status == BoundedFile::Status::Unreadable)
         return NotOpened;
     qDebug().noquote() << "[程序文件]  " << path;
     emit logLine(QStringLiteral("[程序文件]  ") + path);
-    const QByteArray data = file.readAll();
-    file.close();
     m_filePath = path;
+    if (file.status != BoundedFile::Status::Read)
+        return refuseImage(QStringLiteral("[错误信息]  程序文件未加载: ") + file.reason);
+    const QByteArray &data = file.data;
 
+    const QString defect = FirmwareImage::shellDefect(data);
+    if (!defect.isEmpty())
+        return refuseImage(
+            QStringLiteral("[错误信息]  加壳文件") + defect + QStringLiteral(",未加载"));
     const QByteArray opened = FirmwareImage::unshellImage(data);
     if (!opened.isEmpty()) {
         emit logLine(QStringLiteral("[程序文件]  bin文件为加壳文件"));
@@ -110,11 +119,7 @@ FirmwareDownloader::LoadResult FirmwareDownloader::loadImageFile(const QString &
     } else if (FirmwareImage::hasShellTrailer(data)) {
         // A shelled file that opens to nothing: sending the file itself would
         // flash cipher text, so nothing is loaded.
-        report(QStringLiteral("[错误信息]  加壳文件中没有程序数据,未加载"));
-        m_image.clear();
-        m_packetCount = 0;
-        emit progressRangeChanged(0);
-        return Refused;
+        return refuseImage(QStringLiteral("[错误信息]  加壳文件中没有程序数据,未加载"));
     } else {
         emit logLine(QStringLiteral("[程序文件]  bin文件为原始文件"));
         m_image = data;
@@ -132,6 +137,15 @@ FirmwareDownloader::LoadResult FirmwareDownloader::loadImageFile(const QString &
     qDebug().noquote() << "[程序文件]  芯片类型 :" << chip;
     emit logLine(QStringLiteral("[程序文件]  芯片类型 :") + chip);
     return Loaded;
+}
+
+FirmwareDownloader::LoadResult FirmwareDownloader::refuseImage(const QString &line)
+{
+    report(line);
+    m_image.clear();
+    m_packetCount = 0;
+    emit progressRangeChanged(0);
+    return Refused;
 }
 
 void FirmwareDownloader::fail(const QString &line)

@@ -49,7 +49,9 @@ public:
     static bool isBootLoaderPort(const QSerialPortInfo &info);
 
     // Reads a raw or shelled image file and logs what it found. A file that
-    // cannot be opened leaves the previous image; a refused one clears it.
+    // cannot be opened leaves the previous image; a refused one (not a regular
+    // file, larger than FirmwareImage::MaxFileBytes, a shelled file cut short
+    // or opening to nothing) clears it, with a log line saying why.
     LoadResult loadImageFile(const QString &path);
 
     const QByteArray &image() const { return m_image; }
@@ -98,6 +100,7 @@ private:
     bool answerConsole(bool expectedReplySeen, const QByteArray &answer);
     // The 5 ms pause, then a cleared receive buffer, then the write.
     bool send(const QByteArray &bytes);
+    LoadResult refuseImage(const QString &line);
     void succeed();
     void fail(const QString &line);
     // A log line for both the debug stream and the log view.

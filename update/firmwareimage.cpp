@@ -24,19 +24,42 @@ bool hasShellTrailer(const QByteArray &data)
     return data.mid(data.size() - TrailerSize, MarkerSize) == shellMarker();
 }
 
-QByteArray unshellImage(const QByteArray &data, const QByteArray &key)
+namespace {
+quint32 lengthField(const QByteArray &data)
+{
+    return qFromBigEndian<quint32>(data.constData() + data.size() - 4);
+}
+} // namespace
+
+QString shellDefect(const QByteArray &data)
 {
     if (!hasShellTrailer(data))
+        return QString();
+    const qint64 cipher = data.size() - TrailerSize;
+    if (cipher % CipherBlockSize != 0) {
+        return QStringLiteral("密文长度 %1 字节不是 %2 的整数倍,文件不完整")
+            .arg(cipher)
+            .arg(CipherBlockSize);
+    }
+    // Compared unsigned: a length with its top bit set is beyond any file.
+    if (lengthField(data) > quint64(cipher)) {
+        return QStringLiteral("长度字段 %1 超过解密数据 %2 字节,文件不完整")
+            .arg(lengthField(data))
+            .arg(cipher);
+    }
+    return QString();
+}
+
+QByteArray unshellImage(const QByteArray &data, const QByteArray &key)
+{
+    if (!hasShellTrailer(data) || !shellDefect(data).isEmpty())
         return QByteArray();
     const int size = data.size();
-    const auto length = static_cast<qint32>(qFromBigEndian<quint32>(data.constData() + size - 4));
     // The marker falls inside the decrypted range, but as a short remainder it
     // adds nothing: only whole blocks come back.
     const QByteArray plain = QAESEncryption::decryptWith(QAESEncryption::Aes256,
         QAESEncryption::Ecb, data.left(size - 4), key, QByteArray(), QAESEncryption::Zero);
-    if (length < 0 || length > plain.size())
-        return plain;
-    return plain.left(length);
+    return plain.left(int(lengthField(data)));
 }
 
 QByteArray shellImage(const QByteArray &image, const QByteArray &key)

@@ -321,5 +321,5 @@ bool UpdateDialog::launchDriverInstaller()
     // Pressing update again while the installer runs waits for that one.
     if (m_installer->state() != QProcess::NotRunning)
         return true;
-    return startDriverInstaller(m_installer, appDir);
+    return startDriverInstaller(m_installer);
 }

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class tst_DriverInstall : public QObject {
@@ -27,10 +29,25 @@ private slots:
     void missingInstallerStartsNothing();
     void elevatorGetsInstallerAsOneArgument();
     void installerScriptIsValidShell();
+    void installerMustBeSafeToRunAsRoot_data();
+    void installerMustBeSafeToRunAsRoot();
+    void foreignArgv0ChoosesNoInstaller_data();
+    void foreignArgv0ChoosesNoInstaller();
 
 private:
+    // An environment whose installer comes from dir, owned by this user.
+    static DriverEnvironment installerIn(const QString &dir);
     static bool writeFile(const QString &path, const QByteArray &data);
 };
+
+DriverEnvironment tst_DriverInstall::installerIn(const QString &dir)
+{
+    DriverEnvironment env;
+    env.elevator.clear();
+    env.installerDirs = QStringList { dir };
+    env.trustedOwner = ::geteuid();
+    return env;
+}
 
 bool tst_DriverInstall::writeFile(const QString &path, const QByteArray &data)
 {
@@ -196,19 +213,18 @@ void tst_DriverInstall::installerExitCodes()
     QFETCH(QString, appDir);
     QFETCH(int, exitCode);
     QTemporaryDir root;
-    const QString dir = root.filePath(appDir) + QLatin1Char('/');
-    const QString installer = dir + DriverNames::installerPath();
+    const QString dir = root.filePath(appDir) + QStringLiteral("/driver");
+    const QString installer = dir + QLatin1Char('/') + DriverNames::installerFileName();
     QVERIFY(writeFile(installer,
         QByteArray("#!/bin/sh\necho \"$0\" > \"$(dirname \"$0\")/ran\"\nexit ")
             + QByteArray::number(exitCode) + "\n"));
     QFile::setPermissions(installer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    DriverEnvironment env;
-    env.elevator.clear();
+    const DriverEnvironment env = installerIn(dir);
     QProcess process;
     QSignalSpy finished(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
-    QCOMPARE(driverInstallerPath(dir), QDir::cleanPath(installer));
-    QVERIFY(startDriverInstaller(&process, dir, env));
+    QCOMPARE(driverInstallerPath(env), QDir::cleanPath(installer));
+    QVERIFY(startDriverInstaller(&process, env));
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.first().first().toInt(), exitCode);
     QFile ran(QFileInfo(installer).absolutePath() + QStringLiteral("/ran"));
@@ -219,24 +235,22 @@ void tst_DriverInstall::installerExitCodes()
 void tst_DriverInstall::missingInstallerStartsNothing()
 {
     QTemporaryDir root;
-    DriverEnvironment env;
-    env.elevator.clear();
+    const DriverEnvironment env = installerIn(root.path());
     QProcess process;
-    QVERIFY(driverInstallerPath(root.path() + QLatin1Char('/')).isEmpty());
-    QVERIFY(!startDriverInstaller(&process, root.path() + QLatin1Char('/'), env));
+    QVERIFY(driverInstallerPath(env).isEmpty());
+    QVERIFY(!startDriverInstaller(&process, env));
     QCOMPARE(process.state(), QProcess::NotRunning);
     // A folder of the installer's name is not an installer either.
-    QVERIFY(QDir(root.path()).mkpath(DriverNames::installerPath()));
-    QVERIFY(!startDriverInstaller(&process, root.path() + QLatin1Char('/'), env));
+    QVERIFY(QDir(root.path()).mkpath(DriverNames::installerFileName()));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("refused")));
+    QVERIFY(!startDriverInstaller(&process, env));
 }
 
 void tst_DriverInstall::elevatorGetsInstallerAsOneArgument()
 {
-    // The installed layout (bin/ beside share/) is found too; the elevator
-    // receives the installer path as a single argument.
+    // The elevator receives the installer path as a single argument, blanks
+    // and all; a folder that holds no installer is passed over.
     QTemporaryDir root;
-    const QString bin = root.filePath(QStringLiteral("pre fix/bin")) + QLatin1Char('/');
-    QVERIFY(QDir().mkpath(bin));
     const QString installer = root.filePath(
         QStringLiteral("pre fix/share/veltrix-gaming-audio/driver/install-udev-rule.sh"));
     QVERIFY(writeFile(installer, "#!/bin/sh\nexit 0\n"));
@@ -244,10 +258,11 @@ void tst_DriverInstall::elevatorGetsInstallerAsOneArgument()
     QVERIFY(writeFile(elevator, "#!/bin/sh\n[ $# -eq 1 ] && [ -f \"$1\" ] && exit 0\nexit 9\n"));
     QFile::setPermissions(elevator, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    DriverEnvironment env;
+    DriverEnvironment env = installerIn(root.filePath(QStringLiteral("nothing here")));
+    env.installerDirs << QFileInfo(installer).absolutePath();
     env.elevator = elevator;
     QProcess process;
-    QVERIFY(startDriverInstaller(&process, bin, env));
+    QVERIFY(startDriverInstaller(&process, env));
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitCode(), 0);
 }
@@ -268,5 +283,119 @@ void tst_DriverInstall::installerScriptIsValidShell()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_DriverInstall)
+void tst_DriverInstall::installerMustBeSafeToRunAsRoot_data()
+{
+    QTest::addColumn<QString>("change"); // what is done to a safe installer
+    QTest::addColumn<QString>("problem"); // empty: accepted
+    QTest::newRow("safe") << QString() << QString();
+    QTest::newRow("script writable by the group") << "script 0775"
+                                                  << "others may change it";
+    QTest::newRow("script writable by anyone") << "script 0757"
+                                               << "others may change it";
+    QTest::newRow("folder writable by anyone") << "folder 0777"
+                                               << "others may change";
+    QTest::newRow("folder sticky and writable") << "folder 1777"
+                                                << "others may change";
+    QTest::newRow("folder above writable") << "above 0777"
+                                           << "others may change";
+    QTest::newRow("script is a link") << "link"
+                                      << "link";
+    QTest::newRow("another owner") << "owner"
+                                   << "belongs to user";
+}
+
+// The installer runs as root through the elevator: anything another user
+// could have changed is refused.
+void tst_DriverInstall::installerMustBeSafeToRunAsRoot()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, problem);
+    QTemporaryDir root;
+    const QString above = root.filePath(QStringLiteral("prefix"));
+    const QString dir = above + QStringLiteral("/driver");
+    QString script = dir + QLatin1Char('/') + DriverNames::installerFileName();
+    QVERIFY(writeFile(script, "#!/bin/sh\nexit 0\n"));
+    const auto mode = [](const QString &path, mode_t bits) {
+        return ::chmod(QFile::encodeName(path).constData(), bits) == 0;
+    };
+    QVERIFY(mode(root.path(), 0755) && mode(above, 0755) && mode(dir, 0755) && mode(script, 0755));
+    DriverEnvironment env = installerIn(dir);
+    if (change == QLatin1String("script 0775"))
+        QVERIFY(mode(script, 0775));
+    else if (change == QLatin1String("script 0757"))
+        QVERIFY(mode(script, 0757));
+    else if (change == QLatin1String("folder 0777"))
+        QVERIFY(mode(dir, 0777));
+    else if (change == QLatin1String("folder 1777"))
+        QVERIFY(mode(dir, 01777));
+    else if (change == QLatin1String("above 0777"))
+        QVERIFY(mode(above, 0777));
+    else if (change == QLatin1String("link")) {
+        const QString real = root.filePath(QStringLiteral("real.sh"));
+        QVERIFY(QFile::rename(script, real));
+        QVERIFY(QFile::link(real, script));
+    } else if (change == QLatin1String("owner")) {
+        env.trustedOwner = ::geteuid() + 1; // as if the files were someone else's
+        if (::geteuid() == 0)
+            QVERIFY(::chown(QFile::encodeName(script).constData(), 65534, 65534) == 0);
+        else
+            QSKIP("files of another owner need root; the owner check is covered as root");
+    }
+
+    QCOMPARE(installerTrustProblem(script, env.trustedOwner).isEmpty(), problem.isEmpty());
+    QVERIFY2(installerTrustProblem(script, env.trustedOwner).contains(problem),
+        qPrintable(installerTrustProblem(script, env.trustedOwner)));
+    if (!problem.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("refused")));
+    QCOMPARE(driverInstallerPath(env).isEmpty(), !problem.isEmpty());
+}
+
+void tst_DriverInstall::foreignArgv0ChoosesNoInstaller_data()
+{
+    QTest::addColumn<QString>("argv0");
+    QTest::newRow("absolute") << "%1/veltrix-gaming-audio";
+    QTest::newRow("relative to the current folder") << "veltrix-gaming-audio";
+    QTest::newRow("relative with a folder") << "./bin/veltrix-gaming-audio";
+}
+
+// Whoever starts the program chooses argv[0] and the current folder; an
+// installer placed beside either must never be the one the program runs.
+void tst_DriverInstall::foreignArgv0ChoosesNoInstaller()
+{
+    QFETCH(QString, argv0);
+    QTemporaryDir planted;
+    for (const QString &place : { QStringLiteral("driver"), QStringLiteral("bin/driver"),
+             QStringLiteral("share/veltrix-gaming-audio/driver") }) {
+        const QString script
+            = planted.filePath(place) + QLatin1Char('/') + DriverNames::installerFileName();
+        QVERIFY(writeFile(script, "#!/bin/sh\nexit 0\n"));
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    QProcess child;
+    child.setWorkingDirectory(planted.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TST_DRIVER_PRINT_INSTALLER"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral("/bin/bash"),
+        { QStringLiteral("-c"), QStringLiteral("exec -a \"$1\" \"$2\""), QStringLiteral("bash"),
+            argv0.arg(planted.path()), QCoreApplication::applicationFilePath() });
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    const QString chosen = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+    QVERIFY2(chosen.startsWith(QLatin1String("installer:")), qPrintable(chosen));
+    QVERIFY2(!chosen.contains(planted.path()), qPrintable(chosen));
+}
+
+// Run with TST_DRIVER_PRINT_INSTALLER set, the test program only prints the
+// installer the running system would choose (for the argv[0] test above).
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("TST_DRIVER_PRINT_INSTALLER")) {
+        std::printf("installer:%s\n", qPrintable(driverInstallerPath()));
+        return 0;
+    }
+    tst_DriverInstall test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_driverinstall.moc"

@@ -3,9 +3,12 @@
 #include "update/qaesencryption.h"
 #include "update/updatesettings.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -49,6 +52,8 @@ private slots:
     void loadFile_data();
     void loadFile();
     void unreadableFileKeepsImage();
+    void specialAndHugeFilesAreRefusedAtOnce_data();
+    void specialAndHugeFilesAreRefusedAtOnce();
     void lastPathIsKept();
 };
 
@@ -68,10 +73,13 @@ void TestFirmwareImage::unshell_data()
     const QByteArray plain = pattern(4096);
     QTest::newRow("4096 bytes") << encrypt(plain) + marker + lengthField(4096) << plain;
     QTest::newRow("length cuts") << encrypt(plain) + marker + lengthField(4000) << plain.left(4000);
-    QTest::newRow("length beyond data keeps all")
-        << encrypt(plain) + marker + lengthField(9000) << plain;
-    QTest::newRow("negative length keeps all")
-        << encrypt(plain) + marker + lengthField(0x80000000u) << plain;
+    // A file cut short: what is left would be flashed as a whole image.
+    QTest::newRow("length beyond data opens to nothing")
+        << encrypt(plain) + marker + lengthField(4097) << QByteArray();
+    QTest::newRow("top bit of length set opens to nothing")
+        << encrypt(plain) + marker + lengthField(0x80000000u) << QByteArray();
+    QTest::newRow("cipher text not whole blocks opens to nothing")
+        << encrypt(plain).left(4091) + marker + lengthField(4091) << QByteArray();
     QTest::newRow("shellImage round trip")
         << FirmwareImage::shellImage(pattern(1000)) << pattern(1000);
     QTest::newRow("11 bytes is raw") << marker.left(7) + lengthField(1) << QByteArray();
@@ -162,7 +170,19 @@ void TestFirmwareImage::loadFile_data()
     QTest::newRow("shelled, trailer only")
         << FirmwareImage::shellMarker() + QByteArray::fromHex("00001000")
         << int(FirmwareDownloader::Refused) << QByteArray()
-        << QStringList { QStringLiteral("[错误信息]  加壳文件中没有程序数据,未加载") };
+        << QStringList { QStringLiteral(
+               "[错误信息]  加壳文件长度字段 4096 超过解密数据 0 字节,文件不完整,未加载") };
+    // Files cut short: sent as they are, they flash garbage after the data.
+    const QByteArray whole = FirmwareImage::shellImage(plain);
+    QTest::newRow("shelled, cut by 5 bytes")
+        << whole.left(whole.size() - 17) + whole.right(12) << int(FirmwareDownloader::Refused)
+        << QByteArray()
+        << QStringList { QStringLiteral(
+               "[错误信息]  加壳文件密文长度 4091 字节不是 16 的整数倍,文件不完整,未加载") };
+    QTest::newRow("shelled, cut in half")
+        << whole.left(2048) + whole.right(12) << int(FirmwareDownloader::Refused) << QByteArray()
+        << QStringList { QStringLiteral(
+               "[错误信息]  加壳文件长度字段 4096 超过解密数据 2048 字节,文件不完整,未加载") };
 }
 
 void TestFirmwareImage::loadFile()
@@ -211,6 +231,58 @@ void TestFirmwareImage::unreadableFileKeepsImage()
     QCOMPARE(downloader.filePath(), path);
     QCOMPARE(downloader.packetCount(), 3);
     QVERIFY(log.isEmpty());
+}
+
+void TestFirmwareImage::specialAndHugeFilesAreRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "fifo"
+                          << "FIFO";
+    QTest::newRow("folder") << "folder"
+                            << "folder";
+    QTest::newRow("/dev/zero") << "/dev/zero"
+                               << "device";
+    QTest::newRow("one byte over the cap") << "huge"
+                                           << "larger than 16 MiB";
+}
+
+// None of these may block or be read endlessly: each is refused on sight,
+// and a previously loaded image does not survive a refused load.
+void TestFirmwareImage::specialAndHugeFilesAreRefusedAtOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("fw.bin"));
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("huge")) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.resize(FirmwareImage::MaxFileBytes + 1));
+    } else {
+        path = kind;
+    }
+
+    FirmwareDownloader downloader;
+    const QString good = dir.filePath(QStringLiteral("good.bin"));
+    QFile out(good);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(pattern(3000));
+    out.close();
+    QCOMPARE(downloader.loadImageFile(good), FirmwareDownloader::Loaded);
+
+    QSignalSpy log(&downloader, &FirmwareDownloader::logLine);
+    QCOMPARE(downloader.loadImageFile(path), FirmwareDownloader::Refused);
+    QVERIFY(downloader.image().isEmpty());
+    QCOMPARE(downloader.packetCount(), 0);
+    QCOMPARE(log.size(), 2);
+    const QString line = log.at(1).at(0).toString();
+    QVERIFY2(line.startsWith(QStringLiteral("[错误信息]  程序文件未加载: ")), qPrintable(line));
+    QVERIFY2(line.contains(reason), qPrintable(line));
 }
 
 void TestFirmwareImage::lastPathIsKept()
