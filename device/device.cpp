@@ -316,8 +316,12 @@ bool Device::sendHeadWrite()
         }
     }
     // Signals go out without the lock: a direct receiver may queue a write.
+    // A refusal is final only once the write is dropped; a try that may
+    // still succeed reports nothing, or a script would hear "refused" for a
+    // change the adapter then takes.
     if (outcome == Outcome::Refused) {
-        emit writeRefused(request.item, request.serial);
+        if (dropped)
+            emit writeRefused(request.item, request.serial);
         return dropped;
     }
     emit writeAccepted(request.item, request.serial);

@@ -205,10 +205,10 @@ signals:
     // the writes), so this is the only report of a change the program made.
     // Emitted on the sync thread, like settingChanged.
     void writeAccepted(uint item, quint64 serial);
-    // The adapter refused a queued write or did not answer it. A write the
-    // link lost stays queued and is sent again first in the next step; a
-    // refused one is tried again after a pause, RefusedWriteTries times in
-    // all, then dropped. Sync thread.
+    // The adapter did not answer a queued write (it stays queued and is sent
+    // again first in the next step), or refused it for good: a refused write
+    // is tried again after a pause, RefusedWriteTries times in all, and
+    // reported only when it is dropped. Sync thread.
     void writeRefused(uint item, quint64 serial);
 
 public slots:

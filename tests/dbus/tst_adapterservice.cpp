@@ -284,10 +284,17 @@ void tst_AdapterService::badInputIsRefusedAndNothingWritten()
 
 void tst_AdapterService::refusedWriteIsReportedAsRefused()
 {
-    m_rig->sim.refuseNextWrites(1);
+    // Refused for good: a refusal a later try overcomes is answered as done.
+    m_rig->sim.setWriteStatus(2);
     const QDBusMessage reply = m_rig->call(QStringLiteral("SetSetting"),
         { QStringLiteral("echo-level"), dbusValue(QStringLiteral("9")) });
     QCOMPARE(errorOf(reply), BusNames::error("Refused"));
+    m_rig->sim.setWriteStatus(3);
+    m_rig->sim.refuseNextWrites(1);
+    QCOMPARE(errorOf(m_rig->call(QStringLiteral("SetSetting"),
+                 { QStringLiteral("echo-level"), dbusValue(QStringLiteral("10")) })),
+        QString());
+    QCOMPARE(m_rig->sim.registerValue(87) & 0xFF, 10u);
 }
 
 void tst_AdapterService::bandSetAndRead()

@@ -403,14 +403,25 @@ private slots:
         QCOMPARE(f.device.lastWriteSerial(), quint64(2));
         QVERIFY(f.device.isWriteQueued(Register::EchoLevel));
         QVERIFY(!f.device.isWriteQueued(Register::Voice));
+        // A refusal that a later try overcomes is no refusal.
         f.sim.refuseNextWrites(1);
         f.device.syncOnce();
-        QCOMPARE(refused, (QVector<QPair<uint, quint64>> { { 87u, 1 } }));
+        QVERIFY(refused.isEmpty());
         QVERIFY(accepted.isEmpty());
         f.device.syncOnce();
         QCOMPARE(accepted, (QVector<QPair<uint, quint64>> { { 87u, 1 }, { 29u, 2 } }));
-        QCOMPARE(refused.size(), 1);
+        QVERIFY(refused.isEmpty());
         QVERIFY(!f.device.isWriteQueued(Register::EchoLevel));
+        // Refused for good: reported once, when the last try drops it.
+        f.sim.setWriteStatus(2);
+        f.device.setEchoLevel(6);
+        for (int i = 1; i < Device::RefusedWriteTries; ++i)
+            f.device.syncOnce();
+        QVERIFY(refused.isEmpty());
+        f.device.syncOnce();
+        QCOMPARE(refused, (QVector<QPair<uint, quint64>> { { 87u, 3 } }));
+        QVERIFY(!f.device.isWriteQueued(Register::EchoLevel));
+        QCOMPARE(accepted.size(), 2);
     }
 
     void refusedWriteKeepsLaterOnesInOrder()
