@@ -4,21 +4,16 @@
 #include "device/hidtransport.h"
 #include "device/registermap.h"
 
-#include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <QVector>
-#include <QWaitCondition>
 
-#include <array>
-#include <atomic>
 #include <memory>
 
 class QThread;
 class QTimer;
-class SyncThread;
+class SyncEngine;
 
 // The one object through which the program talks to the audio adapter:
 // discovery and connection, the host copy of the 256 device registers (the
@@ -28,20 +23,8 @@ class SyncThread;
 // Threads: everything is called on the GUI thread except syncOnce(), which
 // the sync thread runs. settingChanged is emitted on the sync thread (connect
 // it queued or auto); connectChanged is emitted on the GUI thread while the
-// connection lock is held, so its receivers must not call scanDevice() or
+// connection is being changed, so its receivers must not call scanDevice() or
 // closeDevice() (they may call getters and watchSetting()).
-//
-// Locks, always taken in this order (a thread may skip any of them):
-//   1. connection lock  - transport open/closed state, online, info, linkFault,
-//                         discovery and every sync step
-//   2. write-queue lock - pendingWrites (and the idle wake-up condition)
-//   3. watch lock       - watchList and its report marks, held for a whole poll
-//   4. register lock    - every transport call (so each transaction is
-//                         atomic) and every change of the register cache
-//
-// The register cache belongs to the Device rather than to the process: only
-// one Device exists in the program, and tests that create several in sequence
-// must not see each other's values.
 class Device : public QObject {
     Q_OBJECT
 
@@ -73,7 +56,7 @@ public:
     // One request/reply transaction (0x21 read, 0x31 write, 0x32/0x33 store,
     // 0xA9 boot hand-off, anything else: sent, reply awaited, no status check).
     // Nothing is sent for item > 255 or command > 0xFF (a link fault).
-    // Any thread; serialised by the register lock.
+    // Any thread; transactions never overlap.
     Outcome exchange(uint command, uint item, uint value);
     // exchange() == Outcome::Done.
     bool transact(uint command, uint item, uint value);
@@ -215,98 +198,21 @@ public slots:
     void onSyncTimeout();
 
 private:
-    friend class SyncThread;
-
-    // The word sent is (device word & keepMask) | bits; keepMask 0 is a
-    // whole word.
-    struct WriteRequest {
-        uint item;
-        quint32 keepMask;
-        quint32 bits;
-        int refusals;
-        quint64 serial; // given by appendWriteLocked()
-    };
-
     // Register of a setting kind (see SettingKind); InvalidItem for an
     // equalizer kind with a band outside its bank.
     static uint registerOfKind(uint kind, uint band);
-
-    // Appends one request with the next serial and wakes the sync thread
-    // (write-queue lock held).
-    void appendWriteLocked(WriteRequest request);
     // Queues (word & keepMask) | bits for item, on top of the newest request
     // already queued for it.
     void modifyRegister(uint item, quint32 keepMask, quint32 bits);
-    // Sync thread: sends the oldest queued write. False when the flush must
-    // stop (a link fault, or a refusal still to be retried after a pause).
-    bool sendHeadWrite();
-    // Stop marking (no waiting) and the wait used by onSyncTimeout().
-    void requestSyncStop();
-    void waitForSyncThreadEnd();
-    // Sync-thread side: pauses between two steps unless writes are pending or
-    // a stop is requested; a queued write or a stop ends the pause at once.
-    void idlePause();
-    bool syncStopRequested() const { return m_syncStop.load(std::memory_order_acquire); }
-    // The device handle. Callers hold the connection lock (or are the
-    // destructor, with the sync thread ended); both take the register lock.
-    // openHandle() closes an open handle first.
-    bool openHandle(quint16 vendorId, quint16 productId);
-    void closeHandle();
 
+    // Enumerated here by discovery; every other call into it is the engine's.
+    // The owned one is declared before the engine, which closes its handle
+    // when it is destroyed.
     HidTransport *m_transport;
     std::unique_ptr<HidTransport> m_ownedTransport;
-
-    // Written under m_connectionLock (lock 1). m_model and m_info are written
-    // by scanDevice() on the GUI thread only, so the GUI thread reads them
-    // without the lock; the sync thread reads m_info under it to re-open.
-    mutable QMutex m_connectionLock;
-    QString m_model;
-    HidDeviceInfo m_info;
-    std::atomic<bool> linkFault { false }; // also read by idlePause()
-    std::atomic<bool> online { false }; // also read by isOnline() from any thread
-
-    // Guarded by m_writeQueueLock (lock 2). m_pendingCount mirrors the queue
-    // length so hasPendingWrites() needs no lock: the poll asks it while it
-    // holds the watch lock, which comes after this lock in the order.
-    mutable QMutex m_writeQueueLock;
-    QWaitCondition m_wake;
-    QList<WriteRequest> pendingWrites;
-    std::atomic<int> m_pendingCount { 0 };
-    quint64 m_lastSerial = 0;
-
-    // Guarded by m_watchLock (lock 3). m_reportNextPoll marks the registers
-    // watched since the last complete poll.
-    mutable QMutex m_watchLock;
-    QVector<uint> watchList;
-    std::array<bool, Register::Count> m_reportNextPoll {};
-
-    // Lock 4 serialises every transaction (all calls into m_transport) and
-    // every change of the cache. Cache entries are atomic words, so a getter
-    // or setter reads its word without waiting behind a transaction in flight
-    // (up to the 2 s reply time-out); a reader sees the value before or after
-    // a transaction, never a mix.
-    mutable QMutex m_registerLock;
-    std::array<std::atomic<quint32>, Register::Count> m_cache {};
-    // Whether a cache entry holds what the device held when last asked: set
-    // by a read or an accepted write, cleared by a new connection and by
-    // watchSetting()'s negation.
-    std::array<std::atomic<bool>, Register::Count> m_known {};
-
-    // The thread runs while m_syncActive; m_syncStop tells it to end before its
-    // next step. Both change only under the connection lock.
-    SyncThread *m_syncThread = nullptr;
+    // The queue, watch list, cache, connection state and sync loop; the
+    // lock contract is written there (device/syncengine.h).
+    std::unique_ptr<SyncEngine> m_engine;
     QTimer *syncTimer = nullptr;
-    std::atomic<bool> m_syncStop { false };
-    std::atomic<bool> m_syncActive { false };
     int m_syncStartDelay = 1200;
-    // A poll costs one round trip per watched register; polling back to back
-    // would keep the adapter's HID endpoint (and a core) busy for nothing,
-    // while a much longer pause shows changes made on the device itself late.
-    // A queued write ends the pause, so it adds nothing to a user change.
-    std::atomic<int> m_idlePauseMs { 20 };
-    // Set by a step whose flush stopped: the loop pauses before the next try
-    // (the retry pause after a refusal, the idle pause after a link fault
-    // even when the re-open worked), so a lasting fault never spins.
-    std::atomic<bool> m_writeRefused { false };
-    std::atomic<bool> m_stepFaulted { false };
 };

@@ -17,7 +17,7 @@ struct HidDeviceInfo {
 
 // The seam between the device link and the HID layer. One transport carries
 // at most one open device at a time. Device calls open/write/readTimeout/
-// close/isOpen under its register lock, so those are never called
+// close/isOpen one transaction at a time (device/syncengine.h), never
 // concurrently; enumerate() may run on the GUI thread while the sync thread
 // is inside a transaction, so an implementation must allow that.
 // Return values follow hidapi: write/readTimeout give the byte count, 0 for

@@ -1,16 +1,16 @@
 #include "device/syncthread.h"
 
-#include "device/device.h"
+#include "device/syncengine.h"
 
-SyncThread::SyncThread(Device *device)
-    : m_device(device)
+SyncThread::SyncThread(SyncEngine *engine)
+    : m_engine(engine)
 {
 }
 
 void SyncThread::run()
 {
-    while (!m_device->syncStopRequested()) {
-        m_device->syncOnce();
-        m_device->idlePause(); // returns at once when a stop is requested
+    while (!m_engine->syncStopRequested()) {
+        m_engine->syncOnce();
+        m_engine->idlePause(); // returns at once when a stop is requested
     }
 }

@@ -2,20 +2,20 @@
 
 #include <QThread>
 
-class Device;
+class SyncEngine;
 
-// Runs Device::syncOnce() in a loop until the Device marks it to end. Between
-// steps it pauses (20 ms by default) unless writes are pending; a write queued during the
-// pause ends it at once.
+// Runs one step of the Device's synchronisation after another until it is
+// marked to end. Between steps it pauses (20 ms by default) unless writes are
+// pending; a write queued during the pause ends it at once.
 class SyncThread : public QThread {
     Q_OBJECT
 
 public:
-    explicit SyncThread(Device *device);
+    explicit SyncThread(SyncEngine *engine);
 
 protected:
     void run() override;
 
 private:
-    Device *m_device;
+    SyncEngine *m_engine;
 };
