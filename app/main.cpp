@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "dbus/activation.h"
@@ -24,16 +25,31 @@ int activateRunningProgram(const QDBusConnection &bus)
 
 int main(int argc, char *argv[])
 {
+    // Before anything else: help and version print and end without a
+    // display, without another instance or the adapter being touched.
+    CommandLine::Options options;
+    const int parsed = CommandLine::parse(argc, argv, &options);
+    if (parsed >= 0)
+        return parsed;
+
     QApplication app(argc, argv);
     // With a session bus the running program is asked to come forward, so a
     // second start never ends it (nor a firmware download it runs). Without
-    // one a new start replaces the running instance.
+    // one a new start replaces the running instance, unless that one is
+    // updating the adapter's firmware.
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
         if (Activation::isRunning(bus))
             return activateRunningProgram(bus);
     } else {
-        Instances::endOtherInstances();
+        int downloading = 0;
+        Instances::endOtherInstances(Instances::programName(), &downloading);
+        if (downloading > 0) {
+            std::fprintf(stderr,
+                "veltrix-gaming-audio: another instance is updating the adapter's firmware; "
+                "start again when it has finished\n");
+            return 1;
+        }
     }
 
     Startup::applyLook(&app);
@@ -45,6 +61,9 @@ int main(int argc, char *argv[])
     // Another start may have claimed the name since the check above.
     if (bus.isConnected() && !window.publishOn(bus))
         return activateRunningProgram(bus);
-    window.show();
+    if (options.hidden)
+        window.startHidden();
+    else
+        window.show();
     return app.exec();
 }

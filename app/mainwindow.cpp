@@ -13,6 +13,7 @@
 #include "frames/systemframe.h"
 #include "platform/udevnotifier.h"
 #include "settings/settingsstore.h"
+#include "update/firmwaredownloader.h"
 #include "update/updatedialog.h"
 #include "widgets/quitdialog.h"
 
@@ -36,17 +37,14 @@ namespace {
 const char OnlineStyle[] = "border-image: none;\ncolor: white;";
 const char OfflineStyle[] = "border-image: none;\ncolor: gray;";
 
-constexpr quint16 BootLoaderVendorId = 0x8888;
-constexpr quint16 BootLoaderProductId = 0xCDC0;
 // A freshly plugged adapter's HID node needs a moment before it opens.
 constexpr int ArrivalScanDelayMs = 200;
 
 bool isUsbBootLoaderPort(const QString &portName)
 {
-    const QSerialPortInfo info(portName);
-    if (info.isNull() || !info.hasVendorIdentifier() || !info.hasProductIdentifier()
-        || info.vendorIdentifier() != BootLoaderVendorId
-        || info.productIdentifier() != BootLoaderProductId)
+    // udev announces the device node ("/dev/ttyACM0").
+    const QSerialPortInfo info = FirmwareDownloader::portInfo(portName);
+    if (info.isNull() || !FirmwareDownloader::isBootLoaderPort(info))
         return false;
     // Only a port this user can open is worth handing on.
     QSerialPort port(info);
@@ -249,6 +247,12 @@ void MainWindow::showSettingsProblem(const QString &message)
 void MainWindow::onUpdate(bool finished)
 {
     m_updating = !finished;
+    // A new start without a session bus ends running instances, but never
+    // one that holds this.
+    if (m_updating)
+        m_downloadLock.acquire();
+    else
+        m_downloadLock.release();
 }
 
 void MainWindow::onSystemTrayActivated(QSystemTrayIcon::ActivationReason reason)
@@ -262,13 +266,38 @@ void MainWindow::onShowMainWindow()
     show();
 }
 
+bool MainWindow::isUpdateUnderWay() const
+{
+    // From the hand-off on, the adapter sits in its boot loader until the
+    // image is in.
+    return m_updating || (updateDialog && updateDialog->downloader()->isPortWaiting());
+}
+
 void MainWindow::onQuitApplication()
+{
+    // The tray's Quit ends at once, unless that would break off an update.
+    if (isUpdateUnderWay()) {
+        askToQuit();
+        return;
+    }
+    quitNow();
+}
+
+void MainWindow::quitNow()
 {
     // The dialog, menu and actions may be the very objects whose signal got
     // us here: they are released once that signal has returned.
     if (updateDialog) {
+        FirmwareDownloader *downloader = updateDialog->downloader();
+        const bool inStep = downloader->isInStep();
+        downloader->stop();
         updateDialog->hide();
-        updateDialog->deleteLater();
+        // A download step in its pause is further up the stack, inside the
+        // serial port's own signal: the event loop of that pause would run
+        // a deferred delete under its feet. The window's end takes the
+        // dialog then, once the stack has unwound.
+        if (!inStep)
+            updateDialog->deleteLater();
         updateDialog = nullptr;
     }
     discardFrames();
@@ -329,6 +358,13 @@ void MainWindow::on_updateBtn_clicked()
     updateDialog->show();
 }
 
+void MainWindow::startHidden()
+{
+    // The same as the minimise button: into the tray, or minimised where the
+    // desktop has none (a window never shown would be out of reach there).
+    on_minBtn_clicked();
+}
+
 void MainWindow::on_minBtn_clicked()
 {
     // Many Linux desktops have no notification area: hiding the window there
@@ -359,20 +395,32 @@ void MainWindow::on_minBtn_clicked()
 
 void MainWindow::on_closeBtn_clicked()
 {
-    if (quitDialog) {
-        quitDialog->show();
-        return;
+    askToQuit();
+}
+
+void MainWindow::askToQuit()
+{
+    if (!quitDialog) {
+        quitDialog = new QuitDialog(this);
+        quitDialog->setWindowFlags(
+            quitDialog->windowFlags() | Qt::FramelessWindowHint | Qt::WindowTitleHint);
+        connect(quitDialog, &QuitDialog::okButtonClicked, this, &MainWindow::on_quit_clicked);
     }
-    quitDialog = new QuitDialog(this, QStringLiteral("Are you sure you want to quit?"));
-    quitDialog->setWindowFlags(
-        quitDialog->windowFlags() | Qt::FramelessWindowHint | Qt::WindowTitleHint);
-    connect(quitDialog, &QuitDialog::okButtonClicked, this, &MainWindow::on_quit_clicked);
+    quitDialog->setMessage(quitQuestion());
     quitDialog->show();
+}
+
+QString MainWindow::quitQuestion() const
+{
+    if (isUpdateUnderWay())
+        return tr("An update is running; quitting now leaves the adapter in its boot loader. "
+                  "Quit anyway?");
+    return QStringLiteral("Are you sure you want to quit?");
 }
 
 void MainWindow::on_quit_clicked()
 {
-    onQuitApplication();
+    quitNow();
 }
 
 void MainWindow::on_languageBtn_clicked()
@@ -387,6 +435,8 @@ void MainWindow::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
         retranslate();
+        if (quitDialog)
+            quitDialog->setMessage(quitQuestion());
     }
     QMainWindow::changeEvent(event);
 }

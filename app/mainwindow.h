@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/downloadlock.h"
+
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
@@ -76,6 +78,8 @@ public:
     QSystemTrayIcon *systemTrayIcon() const { return trayIcon; }
     QMenu *systemTrayMenu() const { return trayMenu; }
     bool isUpdateRunning() const { return m_updating; }
+    // A firmware update has handed the adapter over and not yet ended.
+    bool isUpdateUnderWay() const;
     // What scripts see of the adapter; lives as long as the window.
     AdapterControl *adapterControl() const { return m_control; }
 
@@ -84,6 +88,8 @@ public:
     bool publishOn(const QDBusConnection &bus);
     // Shows and raises the window, from the tray too (a second start).
     void activate();
+    // Starts in the tray instead of showing the window (--hidden).
+    void startHidden();
     // The open message about the settings file (it could not be read or
     // written), or null.
     QMessageBox *settingsProblemBox() const;
@@ -120,6 +126,9 @@ private:
     void onAboutToSleep();
     void onResumed();
     void showSettingsProblem(const QString &message);
+    void askToQuit();
+    QString quitQuestion() const;
+    void quitNow();
 
     Ui::MainWindow *ui;
     MainWindowEnvironment m_env;
@@ -144,5 +153,6 @@ private:
     QPoint pressPos;
     QPoint pressWindowPos;
     bool m_updating = false;
+    DownloadLock m_downloadLock;
     QPointer<QMessageBox> m_settingsProblem;
 };

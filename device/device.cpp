@@ -95,9 +95,9 @@ void Device::syncOnce()
 
 void Device::scanDevice()
 {
+    // An empty list is an answer too: on a machine whose only HID device is
+    // the adapter, its leaving empties the list.
     const QVector<HidDeviceInfo> list = m_transport->enumerate();
-    if (list.isEmpty())
-        return;
     const auto adapter = std::find_if(list.cbegin(), list.cend(), [](const HidDeviceInfo &entry) {
         return entry.vendorId == DeviceId::Vendor && DeviceModels::byProductId(entry.productId);
     });

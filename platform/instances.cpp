@@ -3,19 +3,51 @@
 #include <QDir>
 #include <QFile>
 
+#include "platform/downloadlock.h"
+
 #include <csignal>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Instances {
 
 bool isInstanceName(const QString &exeBaseName, const QString &programName)
 {
-    if (!programName.isEmpty()
-        && (exeBaseName == programName || exeBaseName == programName + QLatin1String(" (deleted)")))
-        return true;
-    return exeBaseName.startsWith(displayName());
+    const QLatin1String deleted(" (deleted)");
+    const QString name
+        = exeBaseName.endsWith(deleted) ? exeBaseName.chopped(deleted.size()) : exeBaseName;
+    return !name.isEmpty() && (name == programName || name == displayName());
 }
+
+namespace {
+
+QString exeBaseName(const QString &processDir)
+{
+    // readlink rather than comm: comm is cut to 15 characters and could
+    // not tell the program from the demo.
+    const QString target = QFile::symLinkTarget(processDir + QLatin1String("/exe"));
+    return target.mid(target.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool ownedBy(const QString &processDir, uid_t uid)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(processDir).constData(), &st) == 0 && st.st_uid == uid;
+}
+
+int pidfdOpen(qint64 pid)
+{
+    return int(::syscall(SYS_pidfd_open, pid_t(pid), 0u));
+}
+
+bool pidfdSignal(int pidfd, int signal)
+{
+    return ::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0u) == 0;
+}
+
+} // namespace
 
 QList<qint64> findOtherInstances(
     const QString &procRoot, const QString &programName, qint64 ownPid, uid_t uid)
@@ -29,30 +61,48 @@ QList<qint64> findOtherInstances(
         if (!isPid || pid <= 0 || pid == ownPid)
             continue;
         const QString dir = proc.filePath(entry);
-        struct stat st { };
-        if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || st.st_uid != uid)
-            continue;
-        // readlink rather than comm: comm is cut to 15 characters and could
-        // not tell the program from the demo.
-        const QString target = QFile::symLinkTarget(dir + QLatin1String("/exe"));
-        if (target.isEmpty())
-            continue;
-        const QString base = target.mid(target.lastIndexOf(QLatin1Char('/')) + 1);
-        if (isInstanceName(base, programName))
+        if (ownedBy(dir, uid) && isInstanceName(exeBaseName(dir), programName))
             found.append(pid);
     }
     return found;
 }
 
-int endOtherInstances(const QString &programName)
+bool isStillInstance(
+    int pidfd, qint64 pid, const QString &procRoot, const QString &programName, uid_t uid)
 {
+    // The pidfd holds on to the process it was opened for; while that one
+    // still runs, /proc/<pid> is that very process. Once it has ended the
+    // signal would fail anyway, whatever /proc/<pid> shows by then.
+    pollfd ended { pidfd, POLLIN, 0 };
+    if (::poll(&ended, 1, 0) != 0)
+        return false;
+    const QString dir = procRoot + QLatin1Char('/') + QString::number(pid);
+    return ownedBy(dir, uid) && isInstanceName(exeBaseName(dir), programName);
+}
+
+int endOtherInstances(const QString &programName, int *downloading)
+{
+    const QString procRoot = QStringLiteral("/proc");
+    const uid_t uid = ::getuid();
+    const bool updateRuns = DownloadLock::isHeld();
     int ended = 0;
-    const QList<qint64> pids
-        = findOtherInstances(QStringLiteral("/proc"), programName, qint64(::getpid()), ::getuid());
+    int spared = 0;
+    const QList<qint64> pids = findOtherInstances(procRoot, programName, qint64(::getpid()), uid);
     for (qint64 pid : pids) {
-        if (::kill(pid_t(pid), SIGTERM) == 0)
+        if (updateRuns) {
+            // Which instance updates is not known; none is ended.
+            ++spared;
+            continue;
+        }
+        const int pidfd = pidfdOpen(pid);
+        if (pidfd < 0)
+            continue; // gone already, or a kernel without pidfds: left alone
+        if (isStillInstance(pidfd, pid, procRoot, programName, uid) && pidfdSignal(pidfd, SIGTERM))
             ++ended;
+        ::close(pidfd);
     }
+    if (downloading)
+        *downloading = spared;
     return ended;
 }
 

@@ -125,6 +125,10 @@
         <source>Language</source>
         <translation>语言</translation>
     </message>
+    <message>
+        <source>An update is running; quitting now leaves the adapter in its boot loader. Quit anyway?</source>
+        <translation>固件正在升级；现在退出，适配器将停留在引导程序中。仍要退出吗？</translation>
+    </message>
 </context>
 <context>
     <name>PresetFrame</name>

@@ -23,6 +23,10 @@ constexpr char FILLER = 0x1A;
 constexpr int BlockSize = FirmwareImage::PacketSize;
 // The boot loader's menu after the carriage return is longer than this.
 constexpr int BannerThreshold = 219;
+// The menu comes in USB packets a little apart; it is answered once a pause
+// has passed without more of it, but never waited for longer than this many
+// pauses.
+constexpr int MaxSettlePauses = 40;
 
 const QString kNoImage = QStringLiteral("[错误信息]  请先打开正确程序文件");
 
@@ -47,11 +51,24 @@ FirmwareDownloader::FirmwareDownloader(QObject *parent)
     , m_portFinder(&FirmwareDownloader::bootLoaderPorts)
     , m_port(new QSerialPort(this))
     , m_watchdog(new QTimer(this))
+    , m_openRetry(new QTimer(this))
 {
     m_watchdog->setSingleShot(true);
     m_watchdog->setInterval(DefaultWatchdogMs);
     connect(m_watchdog, &QTimer::timeout, this, &FirmwareDownloader::onBootTimeout);
     connect(m_port, &QSerialPort::readyRead, this, &FirmwareDownloader::onSerialReadyRead);
+    connect(m_port, &QSerialPort::errorOccurred, this,
+        [this](QSerialPort::SerialPortError error) { onSerialError(int(error)); });
+    m_openRetry->setInterval(OpenRetryIntervalMs);
+    connect(m_openRetry, &QTimer::timeout, this, [this] {
+        if (openPort()) {
+            m_openRetry->stop();
+            beginSession();
+        } else if (m_openRetryClock.elapsed() >= m_openRetryMs) {
+            m_openRetry->stop();
+            fail(QStringLiteral("[错误信息]  升级失败,串口无法打开"));
+        }
+    });
 }
 
 FirmwareDownloader::~FirmwareDownloader()
@@ -72,6 +89,18 @@ bool FirmwareDownloader::isBootLoaderPort(const QSerialPortInfo &info)
         && info.vendorIdentifier() == BootVendorId && info.productIdentifier() == BootProductId;
 }
 
+QSerialPortInfo FirmwareDownloader::portInfo(const QString &portNameOrLocation)
+{
+    // QSerialPortInfo(name) compares the short name only, so a device node
+    // as udev announces it would never be found that way.
+    const auto infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : infos) {
+        if (info.systemLocation() == portNameOrLocation || info.portName() == portNameOrLocation)
+            return info;
+    }
+    return QSerialPortInfo();
+}
+
 QStringList FirmwareDownloader::bootLoaderPorts()
 {
     QStringList ports;
@@ -85,6 +114,24 @@ QStringList FirmwareDownloader::bootLoaderPorts()
 bool FirmwareDownloader::isTransferring() const
 {
     return m_port->isOpen();
+}
+
+bool FirmwareDownloader::isDownloading() const
+{
+    return m_port->isOpen() || m_openRetry->isActive();
+}
+
+void FirmwareDownloader::stop()
+{
+    m_openRetry->stop();
+    stopPortWait();
+    m_watchdog->stop();
+    if (m_port->isOpen()) {
+        m_port->clear();
+        m_port->close();
+    }
+    // A step in its pause sees the new session and writes nothing more.
+    ++m_session;
 }
 
 void FirmwareDownloader::report(const QString &line)
@@ -171,7 +218,7 @@ QString FirmwareDownloader::elapsedSeconds() const
 void FirmwareDownloader::startBurning()
 {
     // A transfer that is already under way is not disturbed by a second start.
-    if (isTransferring())
+    if (isDownloading())
         return;
     if (m_image.isEmpty()) {
         fail(kNoImage);
@@ -220,7 +267,7 @@ void FirmwareDownloader::onSerialPortFound(const QSerialPortInfo &info)
 void FirmwareDownloader::onSerialPortFound(const QString &portName)
 {
     // The system may announce the same port again while it is in use.
-    if (isTransferring())
+    if (isDownloading())
         return;
     if (m_image.isEmpty()) {
         stopPortWait();
@@ -230,29 +277,54 @@ void FirmwareDownloader::onSerialPortFound(const QString &portName)
     // The time shown counts from the hand-off when there was one.
     if (m_portWaitTimerId == 0)
         m_elapsedClock.restart();
+    // From here on the open retries, not the port wait, bound the attempt.
+    stopPortWait();
 
     emit stateRequested(Downloading);
     m_port->setPortName(portName);
     m_port->setBaudRate(QSerialPort::Baud115200, QSerialPort::AllDirections);
-    if (!m_port->open(QIODevice::ReadWrite)) {
-        // While the hand-off is still waiting the port may become usable a
-        // moment later (or another one may come); the wait timer ends it.
-        if (m_portWaitTimerId != 0)
-            return;
-        fail(QStringLiteral("[错误信息]  升级失败,串口无法打开"));
+    if (openPort()) {
+        beginSession();
         return;
     }
+    m_openRetryClock.start();
+    m_openRetry->start();
+}
+
+bool FirmwareDownloader::openPort()
+{
+    return m_port->open(QIODevice::ReadWrite);
+}
+
+void FirmwareDownloader::beginSession()
+{
     ++m_session;
     report(
         QStringLiteral("[信息]  识别到串口,时间为  ") + elapsedSeconds() + QStringLiteral("  s"));
 
+    // Whatever a previous attempt left in the port is no reply to this one.
+    m_port->clear(QSerialPort::Input);
     m_rxBuffer.clear();
     m_port->write(QByteArray(1, 'k'));
     m_step = 0;
-    stopPortWait();
     // One period for the dialogue and the whole transfer; traffic does not
     // extend it.
     m_watchdog->start();
+}
+
+void FirmwareDownloader::onSerialError(int error)
+{
+    // The port went away (unplugged, the boot loader reset): reads would
+    // fail at once, over and over, until the watchdog. A hung-up terminal
+    // reads as end of file, which Qt reports as a read error.
+    const bool lost = error == QSerialPort::ResourceError || error == QSerialPort::ReadError
+        || error == QSerialPort::WriteError || error == QSerialPort::DeviceNotFoundError;
+    if (!lost || !m_port->isOpen())
+        return;
+    m_port->close();
+    ++m_session;
+    m_watchdog->stop();
+    fail(QStringLiteral("[错误信息]  升级失败,串口数据中断"));
 }
 
 qint64 FirmwareDownloader::waitMs(int ms)
@@ -260,16 +332,28 @@ qint64 FirmwareDownloader::waitMs(int ms)
     return processEventsFor(qint64(ms) * 1000000) / 1000000;
 }
 
-bool FirmwareDownloader::send(const QByteArray &bytes)
+bool FirmwareDownloader::takeInput()
+{
+    const QByteArray bytes = m_port->readAll();
+    m_rxBuffer += bytes;
+    return !bytes.isEmpty();
+}
+
+bool FirmwareDownloader::send(const QByteArray &bytes, bool settle)
 {
     const quint64 session = m_session;
-    waitMs(WritePauseMs);
-    // The watchdog (or the owner) may have ended the session meanwhile.
-    if (session != m_session || !m_port->isOpen())
-        return false;
-    // The buffer is cleared after the pause, not before: the rest of the reply
-    // being answered (a long banner comes in pieces) can still arrive during
-    // it, and left in the buffer it would hide the reply to this write.
+    for (int pause = 0;; ++pause) {
+        waitMs(WritePauseMs);
+        // The watchdog (or the owner) may have ended the session meanwhile.
+        if (session != m_session || !m_port->isOpen())
+            return false;
+        // Bytes that came during the pause are not announced again while
+        // this step runs: they are taken now, as part of the reply being
+        // answered. Left in the port they would come in front of the reply
+        // to this write and hide it.
+        if (!takeInput() || !settle || pause + 1 >= MaxSettlePauses)
+            break;
+    }
     m_rxBuffer.clear();
     if (m_port->write(bytes) != bytes.size())
         return false;
@@ -281,21 +365,27 @@ bool FirmwareDownloader::send(const QByteArray &bytes)
 
 void FirmwareDownloader::onSerialReadyRead()
 {
-    m_rxBuffer += m_port->readAll();
-    // Bytes that arrive during a step's pause are only collected; the step
-    // that is running looks at the buffer again when it is done.
+    // The step that is running takes these bytes after its pause.
     if (m_inStep)
         return;
     m_inStep = true;
-    while (m_port->isOpen() && runStep()) { }
+    takeInput();
+    while (m_port->isOpen()) {
+        if (runStep())
+            continue;
+        // Bytes that arrived while a step ran get no readyRead of their own.
+        if (!takeInput())
+            break;
+    }
     m_inStep = false;
 }
 
-bool FirmwareDownloader::answerConsole(bool expectedReplySeen, const QByteArray &answer)
+bool FirmwareDownloader::answerConsole(
+    bool expectedReplySeen, const QByteArray &answer, bool settle)
 {
     if (!expectedReplySeen)
         return false;
-    if (!send(answer))
+    if (!send(answer, settle))
         return false;
     ++m_step;
     return true;
@@ -309,7 +399,9 @@ bool FirmwareDownloader::runStep()
     case 1:
         return answerConsole(m_rxBuffer.contains('t'), QByteArray(1, CR));
     case 2:
-        return answerConsole(m_rxBuffer.size() > BannerThreshold, QByteArray(1, '0'));
+        // The whole menu is taken before the answer, so its tail cannot
+        // come in front of the echo that the next step looks for.
+        return answerConsole(m_rxBuffer.size() > BannerThreshold, QByteArray(1, '0'), true);
     case 3:
         return answerConsole(!m_rxBuffer.isEmpty() && m_rxBuffer.at(0) == '0', QByteArray(1, CR));
     case 4:

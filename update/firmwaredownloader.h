@@ -32,6 +32,11 @@ public:
 
     static constexpr int DefaultPortWaitMs = 90000;
     static constexpr int DefaultWatchdogMs = 10000;
+    // A port that has just appeared may not open yet (udev is still giving
+    // the user access to it, or a modem manager is probing it): the open is
+    // tried again every OpenRetryIntervalMs for this long.
+    static constexpr int DefaultOpenRetryMs = 5000;
+    static constexpr int OpenRetryIntervalMs = 200;
     static constexpr int WritePauseMs = 5;
     static constexpr quint16 BootVendorId = 0x8888;
     static constexpr quint16 BootProductId = 0xCDC0;
@@ -44,9 +49,14 @@ public:
     void setPortFinder(PortFinder finder) { m_portFinder = std::move(finder); }
     void setPortWaitMs(int ms) { m_portWaitMs = ms; }
     void setWatchdogMs(int ms);
+    void setOpenRetryMs(int ms) { m_openRetryMs = ms; }
     // The default finder: serial ports with the boot loader's USB ids.
     static QStringList bootLoaderPorts();
     static bool isBootLoaderPort(const QSerialPortInfo &info);
+    // The system's description of a port named by its device node
+    // ("/dev/ttyACM0", as udev announces it) or by its short name
+    // ("ttyACM0"); null when no such port is listed.
+    static QSerialPortInfo portInfo(const QString &portNameOrLocation);
 
     // Reads a raw or shelled image file and logs what it found. A file that
     // cannot be opened leaves the previous image; a refused one (not a regular
@@ -61,6 +71,15 @@ public:
     int blocksSent() const { return m_blocksSent; }
     bool isPortWaiting() const { return m_portWaitTimerId != 0; }
     bool isTransferring() const;
+    // Whether a download is under way: the port is being opened or the
+    // boot loader is receiving.
+    bool isDownloading() const;
+    // Inside a step, possibly in its pause: the object must not be deleted
+    // now (the serial port's readyRead emission is further up the stack).
+    bool isInStep() const { return m_inStep; }
+    // Ends whatever runs (port wait, open retries, transfer) without a word:
+    // the program is quitting. Safe to call from inside a step's pause.
+    void stop();
 
     void startBurning();
     // The first candidate port if it can be opened; empty otherwise.
@@ -92,14 +111,20 @@ protected:
 
 private slots:
     void onSerialReadyRead();
+    void onSerialError(int error);
 
 private:
     bool runStep();
+    bool openPort();
+    void beginSession();
+    // Takes what the port holds into the receive buffer; false when nothing new came.
+    bool takeInput();
     // One step of the console dialogue: once the boot loader's expected reply
     // is in, the answer is sent and the next step begins.
-    bool answerConsole(bool expectedReplySeen, const QByteArray &answer);
-    // The 5 ms pause, then a cleared receive buffer, then the write.
-    bool send(const QByteArray &bytes);
+    bool answerConsole(bool expectedReplySeen, const QByteArray &answer, bool settle = false);
+    // The 5 ms pause, then a cleared receive buffer, then the write. With
+    // `settle`, the pause is repeated while bytes are still arriving.
+    bool send(const QByteArray &bytes, bool settle = false);
     LoadResult refuseImage(const QString &line);
     void succeed();
     void fail(const QString &line);
@@ -111,6 +136,7 @@ private:
     BootRequest m_bootRequest;
     PortFinder m_portFinder;
     int m_portWaitMs = DefaultPortWaitMs;
+    int m_openRetryMs = DefaultOpenRetryMs;
 
     QString m_filePath;
     QByteArray m_image;
@@ -121,6 +147,8 @@ private:
     QByteArray m_rxBuffer;
     QElapsedTimer m_elapsedClock;
     int m_portWaitTimerId = 0;
+    QTimer *m_openRetry = nullptr;
+    QElapsedTimer m_openRetryClock;
     int m_step = IdleStep;
     int m_blocksSent = 0;
     // Bumped whenever a session ends or begins, so a step resuming after

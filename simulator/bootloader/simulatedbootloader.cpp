@@ -156,13 +156,15 @@ void SimulatedBootLoader::reply(const QByteArray &bytes)
         [[maybe_unused]] const ssize_t n = ::write(m_masterFd, out.constData(), size_t(out.size()));
         return;
     }
-    // USB full-speed CDC delivers at most 64 bytes a packet: a long reply
-    // reaches the host as several reads, a little apart.
+    // USB full-speed CDC delivers at most 64 bytes a packet, and a boot
+    // loader's firmware queues about one packet a 1 ms frame: a long reply
+    // reaches the host as several reads, a frame apart.
     for (int at = 0; at < out.size(); at += 64) {
+        if (at > 0)
+            QThread::usleep(1000);
         const QByteArray piece = out.mid(at, 64);
         [[maybe_unused]] const ssize_t n
             = ::write(m_masterFd, piece.constData(), size_t(piece.size()));
-        QThread::usleep(300);
     }
 }
 

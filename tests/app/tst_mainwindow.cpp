@@ -10,7 +10,9 @@
 #include "frames/systemframe.h"
 #include "platform/devicenotifier.h"
 #include "resources/resources.h"
+#include "simulator/bootloader/simulatedbootloader.h"
 #include "simulator/hiddevice/simulateddevice.h"
+#include "update/firmwaredownloader.h"
 #include "update/updatedialog.h"
 #include "widgets/quitdialog.h"
 
@@ -20,6 +22,8 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QPointer>
 #include <QtTest>
 
@@ -77,6 +81,7 @@ private slots:
     void trayDoubleClickShows();
     void quitConfirmation();
     void trayQuitEndsWithoutAsking();
+    void quitDuringDownloadAsksFirst();
     void minimisesWithoutTray();
     void startsOfflineWithoutDevice();
     void dragMovesWindow();
@@ -283,6 +288,65 @@ void tst_MainWindow::trayQuitEndsWithoutAsking()
     QVERIFY(!rig.window->currentQuitDialog());
     QVERIFY(!rig.window->systemTrayIcon());
     QTRY_VERIFY(!menu);
+}
+
+// While an update runs, Quit (tray or close button) asks first; confirmed
+// from inside a download step's pause, quitting frees nothing that step
+// still uses (AddressSanitizer watches).
+void tst_MainWindow::quitDuringDownloadAsksFirst()
+{
+    Rig rig;
+    SimulatedBootLoader loader;
+    loader.setFault(SimulatedBootLoader::SplitReplies);
+    const QString port = loader.start();
+    QVERIFY(!port.isEmpty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fw.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(300 * 1024, '\x5a'));
+    file.close();
+
+    QMetaObject::invokeMethod(rig.window.get(), "on_updateBtn_clicked");
+    UpdateDialog *dialog = rig.window->currentUpdateDialog();
+    QVERIFY(dialog);
+    dialog->loadFile(path);
+    FirmwareDownloader *downloader = dialog->downloader();
+    downloader->setPortFinder([port] { return QStringList { port }; });
+    dialog->startBurning();
+    QTRY_VERIFY(downloader->blocksSent() > 2);
+    QVERIFY(rig.window->isUpdateRunning());
+
+    QMetaObject::invokeMethod(rig.window.get(), "on_minBtn_clicked");
+    rig.window->systemTrayMenu()->actions().at(1)->trigger();
+    QVERIFY(rig.exitCodes.isEmpty());
+    QuitDialog *question = rig.window->currentQuitDialog();
+    QVERIFY(question);
+    QVERIFY(question->isVisible());
+    QVERIFY(question->message().contains(QStringLiteral("boot loader")));
+
+    QTimer inPause;
+    inPause.setInterval(0);
+    connect(&inPause, &QTimer::timeout, question, [&] {
+        if (!downloader->isInStep())
+            return;
+        inPause.stop();
+        QVERIFY(QMetaObject::invokeMethod(question, "on_okBtn_clicked"));
+    });
+    inPause.start();
+    QTRY_COMPARE(rig.exitCodes, QList<int> { 0 });
+    QVERIFY(!rig.window->currentUpdateDialog());
+    // The step unwinds and nothing more goes out.
+    const int blocks = loader.blocksReceived();
+    QTest::qWait(200);
+    QCOMPARE(loader.blocksReceived(), blocks);
+    QVERIFY(!loader.transferComplete());
+
+    // Without an update the question is the plain one again.
+    Rig quiet;
+    QMetaObject::invokeMethod(quiet.window.get(), "on_closeBtn_clicked");
+    QCOMPARE(quiet.window->currentQuitDialog()->message(),
+        QStringLiteral("Are you sure you want to quit?"));
 }
 
 void tst_MainWindow::minimisesWithoutTray()

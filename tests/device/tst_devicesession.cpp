@@ -28,14 +28,21 @@ private slots:
             QCOMPARE(f.device.registerValue(i), 0u);
     }
 
-    void emptyListChangesNothing()
+    // The adapter was the only HID device: its leaving empties the list,
+    // and the link goes offline; back in the list, it is found again.
+    void emptyListGoesOffline()
     {
         DeviceFixture f(10);
         f.connect();
         QSignalSpy spy(&f.device, &Device::connectChanged);
         f.sim.setPlugged(false);
         f.device.scanDevice();
-        QCOMPARE(spy.count(), 0);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toBool(), false);
+        QVERIFY(!f.device.isOnline());
+        f.sim.setPlugged(true);
+        f.device.scanDevice();
+        QCOMPARE(spy.count(), 2);
         QVERIFY(f.device.isOnline());
     }
 

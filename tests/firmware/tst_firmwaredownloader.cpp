@@ -298,23 +298,42 @@ void TestFirmwareDownloader::portAlreadyPresentSkipsHandOff()
 
 void TestFirmwareDownloader::portThatCannotBeOpened()
 {
-    Bench bench(400, 300);
+    Bench bench(400, 60000);
+    bench.downloader.setOpenRetryMs(600);
     QVERIFY(bench.load(pattern(10)));
     const QString missing = bench.dir.filePath(QStringLiteral("ttyMISSING"));
 
-    // Announced out of the blue: the attempt ends at once instead of leaving
-    // the caller locked.
+    // Announced out of the blue, or during the hand-off: the open is tried
+    // again for a while, then the attempt ends with its own line instead of
+    // leaving the caller locked until the port wait runs out.
     bench.downloader.onSerialPortFound(missing);
-    QCOMPARE(bench.finished.size(), 1);
+    QCOMPARE(bench.lastState(), int(FirmwareDownloader::Downloading));
+    QVERIFY(bench.downloader.isDownloading());
+    QTRY_COMPARE_WITH_TIMEOUT(bench.finished.size(), 1, 5000);
     QCOMPARE(bench.lastState(), int(FirmwareDownloader::Failed));
     QCOMPARE(bench.logged().last(), QStringLiteral("[错误信息]  升级失败,串口无法打开"));
+    QVERIFY(!bench.downloader.isDownloading());
 
-    // During the hand-off the port wait goes on and ends the attempt.
     bench.downloader.startBurning();
-    bench.downloader.onSerialPortFound(missing);
     QVERIFY(bench.downloader.isPortWaiting());
+    bench.downloader.onSerialPortFound(missing);
+    QVERIFY(!bench.downloader.isPortWaiting());
     QTRY_COMPARE_WITH_TIMEOUT(bench.finished.size(), 2, 5000);
-    QCOMPARE(bench.logged().last(), QStringLiteral("[错误信息]  升级失败,未找到可用串口"));
+    QCOMPARE(bench.logged().last(), QStringLiteral("[错误信息]  升级失败,串口无法打开"));
+
+    // A port that becomes usable a moment after it was announced (udev
+    // gives the user access a little later) is taken on a retry.
+    SimulatedBootLoader loader;
+    const QString port = loader.start();
+    QVERIFY(!port.isEmpty());
+    const QString late = bench.dir.filePath(QStringLiteral("ttyACM0"));
+    bench.downloader.setOpenRetryMs(5000);
+    bench.downloader.onSerialPortFound(late);
+    QTest::qWait(300);
+    QVERIFY(QFile::link(port, late));
+    QTRY_COMPARE_WITH_TIMEOUT(bench.finished.size(), 3, 15000);
+    QCOMPARE(bench.lastState(), int(FirmwareDownloader::Success));
+    QVERIFY(loader.receivedImage() == pattern(10));
 
     // A port announced while no image is loaded is refused like a start.
     FirmwareDownloader empty;

@@ -1,3 +1,4 @@
+#include "platform/downloadlock.h"
 #include "platform/instances.h"
 
 #include <QFile>
@@ -5,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 class tst_Instances : public QObject {
@@ -15,6 +17,8 @@ private slots:
     void matchesNames();
     void endsAnotherInstanceOnly();
     void leavesOwnProcessAndOtherUsers();
+    void pidfdPinsTheProcess();
+    void sparesAnInstanceThatDownloads();
 };
 
 void tst_Instances::matchesNames_data()
@@ -24,7 +28,15 @@ void tst_Instances::matchesNames_data()
     QTest::newRow("program") << "veltrix-gaming-audio" << true;
     QTest::newRow("replaced binary") << "veltrix-gaming-audio (deleted)" << true;
     QTest::newRow("display name") << "Veltrix Gaming Audio" << true;
-    QTest::newRow("display name with suffix") << "Veltrix Gaming Audio.exe" << true;
+    QTest::newRow("replaced renamed copy") << "Veltrix Gaming Audio (deleted)" << true;
+    // Look-alikes that only start with one of the names are other programs.
+    QTest::newRow("display name with suffix") << "Veltrix Gaming Audio.exe" << false;
+    QTest::newRow("uninstaller") << "Veltrix Gaming Audio Uninstaller" << false;
+    QTest::newRow("player") << "Veltrix Gaming Audio Audiophile Player" << false;
+    QTest::newRow("program with suffix") << "veltrix-gaming-audio-uninstall" << false;
+    QTest::newRow("backup copy") << "veltrix-gaming-audio.bak" << false;
+    QTest::newRow("suffix alone") << " (deleted)" << false;
+    QTest::newRow("deleted look-alike") << "veltrix-gaming-audio-demo (deleted)" << false;
     QTest::newRow("demo") << "veltrix-gaming-audio-demo" << false;
     QTest::newRow("bench") << "bench_startup" << false;
     QTest::newRow("shorter") << "veltrix-gaming" << false;
@@ -98,6 +110,67 @@ void tst_Instances::leavesOwnProcessAndOtherUsers()
                 .isEmpty());
     instance.kill();
     instance.waitForFinished(5000);
+}
+
+// The check after pinning looks at the pinned process: once it has ended,
+// the same id (whatever runs under it by then) is never taken for it.
+void tst_Instances::pidfdPinsTheProcess()
+{
+    QTemporaryDir dir;
+    QProcess instance;
+    QVERIFY(startFakeInstance(dir, &instance));
+    const qint64 pid = instance.processId();
+    const int pidfd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0u));
+    if (pidfd < 0)
+        QSKIP("this kernel has no pidfd_open");
+    QVERIFY(Instances::isStillInstance(
+        pidfd, pid, QStringLiteral("/proc"), Instances::programName(), ::getuid()));
+    // Another program's name is not ours, pinned or not.
+    QVERIFY(!Instances::isStillInstance(
+        pidfd, pid, QStringLiteral("/proc"), QStringLiteral("sleep"), ::getuid()));
+    instance.kill();
+    QVERIFY(instance.waitForFinished(5000));
+    QVERIFY(!Instances::isStillInstance(
+        pidfd, pid, QStringLiteral("/proc"), Instances::programName(), ::getuid()));
+    ::close(pidfd);
+}
+
+// While an instance holds the download lock, a new start ends no instance
+// and says how many it spared.
+void tst_Instances::sparesAnInstanceThatDownloads()
+{
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    QTemporaryDir dir;
+    QProcess instance;
+    QVERIFY(startFakeInstance(dir, &instance));
+
+    // The lock is taken by another process, as a downloading instance would.
+    QProcess holder;
+    holder.start(QStringLiteral("sh"),
+        { QStringLiteral("-c"), QStringLiteral("exec 9>\"$0\" && flock -n 9 && exec sleep 30"),
+            DownloadLock::path() });
+    QVERIFY(holder.waitForStarted(5000));
+    QTRY_VERIFY(DownloadLock::isHeld());
+    DownloadLock own;
+    QVERIFY(!own.acquire());
+
+    int downloading = -1;
+    QCOMPARE(Instances::endOtherInstances(Instances::programName(), &downloading), 0);
+    QVERIFY(downloading >= 1);
+    QTest::qWait(200);
+    QCOMPARE(instance.state(), QProcess::Running);
+
+    // Once the download is over, the instance is ended as before.
+    holder.kill();
+    QVERIFY(holder.waitForFinished(5000));
+    QTRY_VERIFY(!DownloadLock::isHeld());
+    QVERIFY(own.acquire());
+    own.release();
+    QVERIFY(Instances::endOtherInstances(Instances::programName(), &downloading) >= 1);
+    QCOMPARE(downloading, 0);
+    QVERIFY(instance.waitForFinished(5000));
+    qunsetenv("XDG_RUNTIME_DIR");
 }
 
 QTEST_GUILESS_MAIN(tst_Instances)
