@@ -36,6 +36,10 @@ int main(int argc, char *argv[])
     parser.addOption(modelOption);
     parser.addOption(wanderOption);
     parser.addOption(benchOption);
+    const QCommandLineOption quitBenchOption(QStringLiteral("bench-quit-after-show"),
+        QStringLiteral("Once the window is shown, print the moment and quit as the quit "
+                       "confirmation does."));
+    parser.addOption(quitBenchOption);
     parser.process(app);
 
     DemoSession::Options options;
@@ -64,5 +68,7 @@ int main(int argc, char *argv[])
 
     if (parser.isSet(benchOption))
         ShownReport::printAndQuitOnceShown(sinceStart);
+    else if (parser.isSet(quitBenchOption))
+        ShownReport::quitOnceShown([&window] { window.on_quit_clicked(); });
     return app.exec();
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 // The start-up benchmark's report, shared by the demo and the bare-window
 // floor so both measure the same moment the same way: once the event loop
@@ -34,6 +35,20 @@ inline void printAndQuitOnceShown(const QElapsedTimer &sinceStart)
             "shown_ms: %.1f\nvmrss_kib: %ld\n", sinceStart.nsecsElapsed() / 1e6, residentKiB());
         std::fflush(stdout);
         QCoreApplication::exit(0);
+    });
+}
+
+// For the quit benchmark: once the window is shown, print the moment the
+// quit begins (the monotonic clock, which the benchmark shares) and run
+// `quit`; the benchmark takes the time until the process has ended.
+template <typename Quit> inline void quitOnceShown(Quit quit)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [quit] {
+        timespec now {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("quit_at_ns: %lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+        std::fflush(stdout);
+        quit();
     });
 }
 

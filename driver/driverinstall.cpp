@@ -244,6 +244,12 @@ bool firstField(
 DriverEnvironment systemDriverEnvironment()
 {
     DriverEnvironment env;
+    // Where the checks read the system's files: "/" unless a test points
+    // them at a fixture. It only decides whether the installer is offered,
+    // never which installer runs.
+    const QString root = qEnvironmentVariable("VELTRIX_DRIVER_ROOT");
+    if (!root.isEmpty())
+        env.root = root;
     if (::geteuid() == 0)
         env.elevator.clear();
     env.installerDirs << QStringLiteral(VELTRIX_INSTALLED_DRIVER_DIR);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 struct Sample {
@@ -50,6 +51,33 @@ bool runOnce(const QString &program, const QStringList &args, Sample *sample)
             sample->mainToShownMs = line.mid(9).trimmed().toDouble();
     }
     return sample->rssMiB > 0;
+}
+
+qint64 monotonicNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// From the moment the child begins to quit (as it reports it) to the moment
+// its process has ended, as seen from here; negative on failure.
+double quitOnce(const QString &program)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(program, { QStringLiteral("--bench-quit-after-show") });
+    if (!process.waitForStarted(10000) || !process.waitForFinished(30000))
+        return -1;
+    const qint64 endedNs = monotonicNs();
+    const QByteArray out = process.readAllStandardOutput();
+    const int at = out.indexOf("quit_at_ns:");
+    if (at < 0 || process.exitCode() != 0)
+        return -1;
+    const qint64 quitNs = out.mid(at + 11).split('\n').value(0).trimmed().toLongLong();
+    return (endedNs - quitNs) / 1e6;
 }
 
 double median(QVector<double> values)
@@ -113,5 +141,22 @@ int main(int argc, char *argv[])
     std::printf("rss_demo: %.1f MiB\n", demo.mib);
     std::printf("rss_floor: %.1f MiB\n", floor.mib);
     std::printf("rss_ratio: %.2f x\n", demo.mib / floor.mib);
+
+    // Quitting: the demo through the window's own quit (as the confirmation's
+    // OK), the floor leaving its event loop; goal 200 ms for the program.
+    QVector<double> quitDemo, quitFloor;
+    for (int i = 0; i < runs; ++i) {
+        const double d = quitOnce(demoPath);
+        const double f = quitOnce(floorPath);
+        if (d < 0 || f < 0) {
+            std::fprintf(stderr, "a program did not quit as asked\n");
+            return 1;
+        }
+        quitDemo.append(d);
+        quitFloor.append(f);
+    }
+    std::printf("quit_ms: %.1f ms\n", median(quitDemo));
+    std::printf("quit_floor_ms: %.1f ms\n", median(quitFloor));
+    std::printf("quit_ratio: %.2f x\n", median(quitDemo) / median(quitFloor));
     return 0;
 }

@@ -17,6 +17,9 @@ int main(int argc, char *argv[])
     window.setWindowFlags(window.windowFlags() | Qt::FramelessWindowHint | Qt::WindowTitleHint);
     window.setWindowTitle(QStringLiteral("floor"));
     window.show();
-    ShownReport::printAndQuitOnceShown(sinceStart);
+    if (app.arguments().contains(QStringLiteral("--bench-quit-after-show")))
+        ShownReport::quitOnceShown([] { QCoreApplication::exit(0); });
+    else
+        ShownReport::printAndQuitOnceShown(sinceStart);
     return app.exec();
 }

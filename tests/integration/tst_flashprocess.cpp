@@ -73,7 +73,7 @@ void TestFlashProcess::splitRepliesManyTimes()
         BootLoaderProcess loader;
         const QString out = dir.filePath(QStringLiteral("received%1.bin").arg(run));
         QVERIFY(loader.start(
-            dir.filePath(QStringLiteral("ttyACM0")), out, QStringLiteral("SplitReplies")));
+            dir.filePath(QStringLiteral("ttyACM7")), out, QStringLiteral("SplitReplies")));
         const FlashRun result = flash({ QStringLiteral("--port"), loader.port(), path });
         QVERIFY2(result.exitCode == 0,
             qPrintable(QStringLiteral("run %1: exit %2, %3")
@@ -110,7 +110,7 @@ void TestFlashProcess::faults()
     file.close();
 
     BootLoaderProcess loader;
-    QVERIFY(loader.start(dir.filePath(QStringLiteral("ttyACM0")),
+    QVERIFY(loader.start(dir.filePath(QStringLiteral("ttyACM7")),
         dir.filePath(QStringLiteral("received.bin")), fault));
     QElapsedTimer clock;
     clock.start();
