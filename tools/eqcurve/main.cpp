@@ -1,5 +1,7 @@
 // veltrix-eq-curve: prints the equalizer's summed response curve for the bands
-// given on standard input, exactly as the equalizer window plots it.
+// given on standard input, exactly as the equalizer window plots it; fits the
+// bands to a parametric profile or response CSV (--fit), and writes bands as
+// parametric text (--export).
 //
 // Input: one band per line, "type freq gain q enabled" (type 0 Bell, 1 LP,
 // 2 HP, 3 LS, 4 HS; enabled 0 or 1); blank lines and lines starting with '#'
@@ -9,8 +11,13 @@
 // plausible and be wrong.
 
 #include "equalizer/eqbank.h"
+#include "equalizer/eqfit.h"
+#include "equalizer/eqprofile.h"
 #include "equalizer/responsecurve.h"
 
+#include <QString>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -71,21 +78,50 @@ bool parseBand(const std::string &line, int lineNo, EqBandState *band)
     return true;
 }
 
-} // namespace
+struct Options {
+    QString fitFile;
+    int bank = kEqTenBandBank;
+    bool exportText = false;
+};
 
-int main(int argc, char **argv)
+int usage(const char *name)
 {
-    if (argc > 1) {
-        std::fprintf(stderr,
-            "usage: %s < bands\n"
-            "  each line: type freq gain q enabled  (type 0 Bell, 1 LP, 2 HP, 3 LS, 4 HS)\n"
-            "  prints the summed curve: frequency<TAB>dB for each of the %d grid points\n",
-            argv[0], kEqGridPoints);
-        return 2;
-    }
+    std::fprintf(stderr,
+        "usage: %s [--export] < bands\n"
+        "       %s --fit FILE [--bank 10|5] [--export]\n"
+        "  bands, one per line: type freq gain q enabled  (type 0 Bell, 1 LP, 2 HP, 3 LS, 4 HS)\n"
+        "  prints the summed curve: frequency<TAB>dB for each of the %d grid points;\n"
+        "  --fit fits the bands of the ten-band (or five-band) bank to a parametric profile\n"
+        "  (Equalizer APO / AutoEq text) or a frequency-response CSV and prints them one per\n"
+        "  line, then the fit's figures on lines starting with '#';\n"
+        "  --export prints the bands as parametric text instead\n",
+        name, name, kEqGridPoints);
+    return 2;
+}
 
-    EqCurveState state;
-    int bandCount = 0;
+bool parseOptions(int argc, char **argv, Options *options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--export") {
+            options->exportText = true;
+        } else if (arg == "--fit" && i + 1 < argc) {
+            options->fitFile = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--bank" && i + 1 < argc) {
+            const std::string bank = argv[++i];
+            if (bank != "10" && bank != "5")
+                return false;
+            options->bank = bank == "5" ? kEqFiveBandBank : kEqTenBandBank;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Bands from standard input; false (after saying why) on a bad line.
+bool readBands(QVector<EqBandState> *bands)
+{
     std::string line;
     int lineNo = 0;
     while (std::getline(std::cin, line)) {
@@ -93,21 +129,90 @@ int main(int argc, char **argv)
         const size_t start = line.find_first_not_of(" \t\r");
         if (start == std::string::npos || line[start] == '#')
             continue;
-        if (bandCount == kEqMaxBands) {
-            fail(lineNo, "more than 10 bands");
-            return 1;
-        }
-        if (!parseBand(line, lineNo, &state.bands[bandCount]))
-            return 1;
-        state.computeBandCurve(bandCount);
-        ++bandCount;
+        if (bands->size() == kEqMaxBands)
+            return fail(lineNo, "more than 10 bands");
+        EqBandState band;
+        if (!parseBand(line, lineNo, &band))
+            return false;
+        bands->append(band);
     }
     if (std::cin.bad()) {
         std::fprintf(stderr, "veltrix-eq-curve: cannot read standard input\n");
+        return false;
+    }
+    return true;
+}
+
+double peakOf(const QVector<double> &curve)
+{
+    const QVector<double> grid = buildFrequencyGrid();
+    double peak = 0;
+    for (int k = 0; k < grid.size(); ++k) {
+        if (grid[k] >= 20 && grid[k] <= 20000)
+            peak = std::max(peak, curve[k]);
+    }
+    return peak;
+}
+
+void printExport(const QVector<EqBandState> &bands, double peak)
+{
+    std::fputs(exportApoProfile(bands, peak).toUtf8().constData(), stdout);
+}
+
+int fit(const Options &options)
+{
+    const EqProfileResult read = readEqProfile(options.fitFile);
+    if (!read.ok) {
+        std::fprintf(stderr, "veltrix-eq-curve: %s: %s\n",
+            options.fitFile.toLocal8Bit().constData(), read.errorText().toUtf8().constData());
         return 1;
     }
+    const EqFitResult result = fitEqProfile(read.profile, options.bank);
+    if (options.exportText) {
+        printExport(result.bands, result.peak);
+    } else {
+        for (const EqBandState &b : result.bands)
+            std::printf(
+                "%d %d %.1f %.1f %d\n", b.type, int(b.freq), b.gain, b.q, b.enabled ? 1 : 0);
+    }
+    std::printf("# rms error: %.3f dB (20 Hz to 16 kHz)\n", result.rmsError);
+    std::printf("# max error: %.3f dB\n", result.maxError);
+    std::printf("# evaluations: %d\n", result.evaluations);
+    if (result.preampNeeded() > 0)
+        std::printf("# preamp: -%.1f dB (the curve rises %.1f dB above 0 dB)\n",
+            result.preampNeeded(), result.preampNeeded());
+    for (const EqFitMiss &miss : result.misses)
+        std::printf(
+            "# not representable: line %d: %s\n", miss.line, miss.text.toUtf8().constData());
+    for (const EqProfileNote &note : read.profile.skipped)
+        std::printf("# skipped: line %d: %s\n", note.line, note.text.toUtf8().constData());
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
 
-    state.sumCurves(bandCount);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    if (!parseOptions(argc, argv, &options))
+        return usage(argv[0]);
+    if (!options.fitFile.isEmpty())
+        return fit(options);
+
+    QVector<EqBandState> bands;
+    if (!readBands(&bands))
+        return 1;
+    if (options.exportText) {
+        printExport(bands, peakOf(eqBandsCurve(bands)));
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+
+    EqCurveState state;
+    for (int b = 0; b < bands.size(); ++b) {
+        state.bands[b] = bands[b];
+        state.computeBandCurve(b);
+    }
+    state.sumCurves(bands.size());
     for (int k = 0; k < state.totalX.size(); ++k)
         std::printf("%.17g\t%.17g\n", state.totalX[k], state.totalY[k]);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;

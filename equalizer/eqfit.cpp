@@ -1,0 +1,669 @@
+#include "equalizer/eqfit.h"
+
+#include "equalizer/eqbank.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <functional>
+#include <cmath>
+#include <random>
+
+namespace {
+
+constexpr double kAudibleLow = 20.0;
+constexpr double kAudibleHigh = 16000.0;
+constexpr double kGridTop = 20630.0;
+constexpr double kPeakTop = 20000.0;
+// Controls' steps in the integer units the search moves in.
+constexpr int kGainSteps = 120; // ±12 dB in 0.1 dB
+constexpr int kQLowest = 2; // Q 0.2: below it the adapter draws flat
+constexpr int kQHighest = 120; // Q 12
+constexpr int kPassQHighest = 50; // HP and LP draw flat above Q 5
+constexpr int kSweeps = 40;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("EqFit", text);
+}
+
+bool isPass(int type)
+{
+    return type == EqLowPass || type == EqHighPass;
+}
+
+// A band in the search's units: whole Hz, 0.1 dB, Q x 10. A Bell or shelf
+// with gain 0 is a disabled band.
+struct Band {
+    int type = EqBell;
+    int freq = 1000;
+    int gain10 = 0;
+    int q10 = 10;
+
+    bool operator==(const Band &o) const
+    {
+        return type == o.type && freq == o.freq && gain10 == o.gain10 && q10 == o.q10;
+    }
+    bool flat() const { return !isPass(type) && gain10 == 0; }
+};
+
+EqBandState toState(const Band &b)
+{
+    EqBandState s;
+    s.type = b.type;
+    s.freq = b.freq;
+    s.q = b.q10 / 10.0;
+    s.gain = isPass(b.type) ? kEqPassBandGain : b.gain10 / 10.0;
+    s.enabled = !b.flat();
+    return s;
+}
+
+double weightAt(double f)
+{
+    if (f < kAudibleLow)
+        return 0.3;
+    if (f <= kAudibleHigh)
+        return 1.0;
+    return std::max(
+        0.1, 1.0 - 0.9 * std::log(f / kAudibleHigh) / std::log(kGridTop / kAudibleHigh));
+}
+
+const QVector<double> &grid()
+{
+    static const QVector<double> g = buildFrequencyGrid();
+    return g;
+}
+
+void bandCurve(const EqBandState &state, double *out)
+{
+    const BiquadParams p = bandParams(state);
+    BiquadCoeffs c;
+    designBiquad(p, &c);
+    evaluateResponse(grid(), p.sampleRate, grid().size(), c, biquadShift(p.type), out);
+}
+
+// Solves the small symmetric system a x = b in place (Gaussian elimination
+// with partial pivoting); false when it is singular.
+bool solve(QVector<double> a, QVector<double> b, int n, QVector<double> *x)
+{
+    for (int col = 0; col < n; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < n; ++r) {
+            if (std::fabs(a[r * n + col]) > std::fabs(a[pivot * n + col]))
+                pivot = r;
+        }
+        if (std::fabs(a[pivot * n + col]) < 1e-12)
+            return false;
+        for (int c = 0; c < n; ++c)
+            std::swap(a[col * n + c], a[pivot * n + c]);
+        std::swap(b[col], b[pivot]);
+        for (int r = col + 1; r < n; ++r) {
+            const double factor = a[r * n + col] / a[col * n + col];
+            for (int c = col; c < n; ++c)
+                a[r * n + c] -= factor * a[col * n + c];
+            b[r] -= factor * b[col];
+        }
+    }
+    x->resize(n);
+    for (int r = n - 1; r >= 0; --r) {
+        double sum = b[r];
+        for (int c = r + 1; c < n; ++c)
+            sum -= a[r * n + c] * (*x)[c];
+        (*x)[r] = sum / a[r * n + r];
+    }
+    return true;
+}
+
+class Fitter {
+public:
+    Fitter(const QVector<double> &target, int bank)
+        : m_target(target)
+        , m_count(eqBandCount(bank))
+        , m_limits(eqFrequencyLimits(eqBandCentres(bank)))
+    {
+        const int n = grid().size();
+        m_weight.resize(n);
+        for (int k = 0; k < n; ++k)
+            m_weight[k] = weightAt(grid()[k]);
+        for (int b = 0; b < m_count; ++b)
+            m_types.append(eqOfferedTypes(bank, b));
+        m_centres = eqBandCentres(bank);
+        m_scratch.resize(n);
+    }
+
+    // Every band at its centre, the shelves where offered; gains follow.
+    QVector<Band> centreStart() const
+    {
+        QVector<Band> bands(m_count);
+        for (int b = 0; b < m_count; ++b) {
+            const QVector<int> &types = m_types[b];
+            bands[b].type = types.contains(EqLowShelf)
+                ? EqLowShelf
+                : (types.contains(EqHighShelf) ? EqHighShelf : types.first());
+            bands[b].freq = m_centres[b];
+            bands[b].q10 = bands[b].type == EqBell ? 10 : 7;
+        }
+        return bands;
+    }
+
+    // The profile's filters copied onto the bands that can take them, the
+    // largest first; a filter without a band of its own goes to the nearest
+    // free band of its type, its frequency clamped.
+    QVector<Band> filterStart(const QVector<EqProfileFilter> &filters) const
+    {
+        QVector<Band> bands = centreStart();
+        QVector<bool> taken(m_count, false);
+        QVector<EqProfileFilter> order;
+        for (const EqProfileFilter &f : filters) {
+            if (f.enabled)
+                order.append(f);
+        }
+        std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
+            return std::fabs(a.gain) * (isPass(a.type) ? 100 : 1)
+                > std::fabs(b.gain) * (isPass(b.type) ? 100 : 1);
+        });
+        for (const EqProfileFilter &f : order) {
+            int best = -1;
+            double bestDistance = 0;
+            for (int b = 0; b < m_count; ++b) {
+                if (taken[b] || !m_types[b].contains(f.type))
+                    continue;
+                const double lo = m_limits[b].minimum, hi = m_limits[b].maximum;
+                const double distance = f.freq < lo ? std::log(lo / f.freq)
+                                                    : (f.freq > hi ? std::log(f.freq / hi) : 0.0);
+                if (best < 0 || distance < bestDistance) {
+                    best = b;
+                    bestDistance = distance;
+                }
+            }
+            if (best < 0)
+                continue;
+            taken[best] = true;
+            Band &band = bands[best];
+            band.type = f.type;
+            band.freq = int(std::lround(f.freq));
+            band.gain10 = int(std::lround(f.gain * 10));
+            band.q10 = int(std::lround(f.q * 10));
+            normalise(best, &band);
+        }
+        return bands;
+    }
+
+    void start(const QVector<Band> &bands)
+    {
+        m_bands = bands;
+        m_curves.resize(m_count);
+        const int n = grid().size();
+        m_resid = m_target;
+        for (int k = 0; k < n; ++k)
+            m_resid[k] = -m_target[k];
+        for (int b = 0; b < m_count; ++b) {
+            normalise(b, &m_bands[b]);
+            m_curves[b].resize(n);
+            curveOf(m_bands[b], m_curves[b].data());
+            for (int k = 0; k < n; ++k)
+                m_resid[k] += m_curves[b][k];
+        }
+        m_error = errorOf(m_resid.constData());
+        resetSteps();
+    }
+
+    // Alternates a joint solve of the gains with a pattern search over every
+    // band's gain, frequency and Q, until no step improves.
+    void descend(int sweeps = kSweeps)
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (!solveGains())
+                break;
+        }
+        for (int sweep = 0; sweep < sweeps; ++sweep) {
+            bool improved = false;
+            for (int b = 0; b < m_count; ++b) {
+                improved |= tryParameter(b, Parameter::Gain);
+                if (m_bands[b].flat())
+                    continue;
+                improved |= tryParameter(b, Parameter::Freq);
+                improved |= tryParameter(b, Parameter::Q);
+            }
+            if (sweep % 4 == 3)
+                improved |= solveGains();
+            if (!improved && stepsAtMinimum())
+                break;
+        }
+    }
+
+    // Each band that offers more than one type tries the others.
+    void tryTypes()
+    {
+        for (int b = 0; b < m_count; ++b) {
+            for (int type : m_types[b]) {
+                if (type == m_bands[b].type)
+                    continue;
+                const QVector<Band> before = m_bands;
+                const double beforeError = m_error;
+                Band band = m_bands[b];
+                band.type = type;
+                if (isPass(type)) {
+                    band.q10 = 7;
+                } else if (band.gain10 == 0) {
+                    band.gain10 = 10;
+                }
+                normalise(b, &band);
+                replace(b, band);
+                descend(kSweeps / 2);
+                if (m_error >= beforeError)
+                    start(before);
+            }
+        }
+    }
+
+    // Moves a few bands anywhere within their limits and searches again; the
+    // better bands stay. For the longer search only.
+    void perturb(std::mt19937 &random)
+    {
+        const QVector<Band> before = m_bands;
+        const double beforeError = m_error;
+        std::uniform_int_distribution<int> pickBand(0, m_count - 1);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        const int moves = 1 + int(unit(random) * 3);
+        QVector<Band> bands = m_bands;
+        for (int i = 0; i < moves; ++i) {
+            const int b = pickBand(random);
+            Band &band = bands[b];
+            const QVector<int> &types = m_types[b];
+            band.type = types[int(unit(random) * types.size()) % types.size()];
+            const double lo = m_limits[b].minimum, hi = m_limits[b].maximum;
+            band.freq = int(std::lround(lo * std::pow(hi / lo, unit(random))));
+            band.q10 = int(std::lround(3 * std::pow(40.0, unit(random))));
+            if (band.gain10 == 0)
+                band.gain10 = unit(random) < 0.5 ? -30 : 30;
+        }
+        start(bands);
+        descend();
+        if (m_error >= beforeError)
+            start(before);
+    }
+
+    double error() const { return m_error; }
+    int evaluations() const { return m_evaluations; }
+    const QVector<Band> &bands() const { return m_bands; }
+
+private:
+    enum class Parameter { Gain, Freq, Q };
+    struct Steps {
+        double gain = 20; // 0.1 dB units
+        double freq = 0.2; // log ratio
+        double q = 0.35; // log ratio
+    };
+
+    void normalise(int b, Band *band) const
+    {
+        band->freq = qBound(m_limits[b].minimum, band->freq, m_limits[b].maximum);
+        if (isPass(band->type)) {
+            band->gain10 = 1;
+            band->q10 = qBound(kQLowest, band->q10, kPassQHighest);
+        } else {
+            band->gain10 = qBound(-kGainSteps, band->gain10, kGainSteps);
+            band->q10 = qBound(kQLowest, band->q10, kQHighest);
+        }
+    }
+
+    void curveOf(const Band &band, double *out)
+    {
+        ++m_evaluations;
+        bandCurve(toState(band), out);
+    }
+
+    double errorOf(const double *resid) const
+    {
+        double sum = 0;
+        const int n = grid().size();
+        for (int k = 0; k < n; ++k)
+            sum += m_weight[k] * resid[k] * resid[k];
+        return sum;
+    }
+
+    // Puts band in slot b whatever the error.
+    void replace(int b, const Band &band)
+    {
+        const int n = grid().size();
+        curveOf(band, m_scratch.data());
+        for (int k = 0; k < n; ++k)
+            m_resid[k] += m_scratch[k] - m_curves[b][k];
+        std::swap(m_curves[b], m_scratch);
+        m_bands[b] = band;
+        m_error = errorOf(m_resid.constData());
+    }
+
+    // Takes band into slot b when it lowers the error.
+    bool tryBand(int b, Band band)
+    {
+        normalise(b, &band);
+        if (band == m_bands[b] || (band.flat() && m_bands[b].flat()))
+            return false;
+        curveOf(band, m_scratch.data());
+        const int n = grid().size();
+        const double *old = m_curves[b].constData();
+        const double *now = m_scratch.constData();
+        double sum = 0;
+        for (int k = 0; k < n; ++k) {
+            const double r = m_resid[k] - old[k] + now[k];
+            sum += m_weight[k] * r * r;
+        }
+        if (!(sum < m_error * (1 - 1e-12)))
+            return false;
+        for (int k = 0; k < n; ++k)
+            m_resid[k] += now[k] - old[k];
+        std::swap(m_curves[b], m_scratch);
+        m_bands[b] = band;
+        m_error = sum;
+        return true;
+    }
+
+    Band moved(const Band &band, Parameter p, int direction, double step) const
+    {
+        Band out = band;
+        switch (p) {
+        case Parameter::Gain:
+            out.gain10 += direction * std::max(1, int(std::lround(step)));
+            break;
+        case Parameter::Freq: {
+            const int f = int(std::lround(band.freq * std::exp(direction * step)));
+            out.freq = f == band.freq ? band.freq + direction : f;
+            break;
+        }
+        case Parameter::Q: {
+            const int q = int(std::lround(band.q10 * std::exp(direction * step)));
+            out.q10 = q == band.q10 ? band.q10 + direction : q;
+            break;
+        }
+        }
+        return out;
+    }
+
+    double &stepOf(int b, Parameter p)
+    {
+        Steps &s = m_steps[b];
+        return p == Parameter::Gain ? s.gain : (p == Parameter::Freq ? s.freq : s.q);
+    }
+
+    // One pattern move: a step each way; a step that helps is repeated with
+    // growing length, one that fails in both directions halves.
+    bool tryParameter(int b, Parameter p)
+    {
+        if (p == Parameter::Gain && isPass(m_bands[b].type))
+            return false;
+        double &step = stepOf(b, p);
+        for (int direction : { 1, -1 }) {
+            if (!tryBand(b, moved(m_bands[b], p, direction, step)))
+                continue;
+            double length = step;
+            for (int i = 0; i < 8; ++i) {
+                length *= 2;
+                if (!tryBand(b, moved(m_bands[b], p, direction, length)))
+                    break;
+            }
+            step = std::max(step, length / 4);
+            return true;
+        }
+        step = std::max(minimumStep(p), step / 2);
+        return false;
+    }
+
+    static double minimumStep(Parameter p) { return p == Parameter::Gain ? 1.0 : 0.002; }
+
+    bool stepsAtMinimum() const
+    {
+        for (const Steps &s : m_steps) {
+            if (s.gain > minimumStep(Parameter::Gain) || s.freq > minimumStep(Parameter::Freq)
+                || s.q > minimumStep(Parameter::Q))
+                return false;
+        }
+        return true;
+    }
+
+    void resetSteps() { m_steps = QVector<Steps>(m_count); }
+
+    // A damped Gauss-Newton step on all gains at once: the bands' dB
+    // responses are close to proportional to their gains, so one solve lands
+    // near the best gains for the current frequencies and Qs.
+    bool solveGains()
+    {
+        QVector<int> free;
+        for (int b = 0; b < m_count; ++b) {
+            if (!isPass(m_bands[b].type))
+                free.append(b);
+        }
+        const int m = free.size();
+        if (m == 0)
+            return false;
+        const int n = grid().size();
+        QVector<QVector<double>> jacobian(m, QVector<double>(n));
+        QVector<double> up(n), down(n);
+        for (int i = 0; i < m; ++i) {
+            Band hi = m_bands[free[i]], lo = hi;
+            hi.gain10 = std::min(kGainSteps, hi.gain10 + 10);
+            lo.gain10 = std::max(-kGainSteps, lo.gain10 - 10);
+            curveOf(hi, up.data());
+            curveOf(lo, down.data());
+            const double span = (hi.gain10 - lo.gain10) / 10.0;
+            for (int k = 0; k < n; ++k)
+                jacobian[i][k] = (up[k] - down[k]) / span;
+        }
+        QVector<double> a(m * m, 0.0), g(m, 0.0);
+        for (int i = 0; i < m; ++i) {
+            for (int j = i; j < m; ++j) {
+                double sum = 0;
+                for (int k = 0; k < n; ++k)
+                    sum += m_weight[k] * jacobian[i][k] * jacobian[j][k];
+                a[i * m + j] = a[j * m + i] = sum;
+            }
+            double sum = 0;
+            for (int k = 0; k < n; ++k)
+                sum -= m_weight[k] * jacobian[i][k] * m_resid[k];
+            g[i] = sum;
+        }
+        const QVector<Band> before = m_bands;
+        const double beforeError = m_error;
+        for (double damping : { 1e-3, 1e-1, 1.0 }) {
+            QVector<double> damped = a;
+            for (int i = 0; i < m; ++i)
+                damped[i * m + i] += damping * a[i * m + i] + 1e-9;
+            QVector<double> x;
+            if (!solve(damped, g, m, &x))
+                continue;
+            bool changed = false;
+            for (int i = 0; i < m; ++i) {
+                Band band = m_bands[free[i]];
+                band.gain10
+                    = qBound(-kGainSteps, band.gain10 + int(std::lround(10 * x[i])), kGainSteps);
+                if (!(band == m_bands[free[i]])) {
+                    replace(free[i], band);
+                    changed = true;
+                }
+            }
+            if (changed && m_error < beforeError * (1 - 1e-9))
+                return true;
+            if (changed)
+                start(before);
+        }
+        return false;
+    }
+
+    QVector<double> m_target;
+    int m_count;
+    QVector<EqFreqLimits> m_limits;
+    QVector<QVector<int>> m_types;
+    QVector<int> m_centres;
+    QVector<double> m_weight;
+    QVector<Band> m_bands;
+    QVector<QVector<double>> m_curves;
+    QVector<double> m_resid; // summed curve minus target
+    QVector<double> m_scratch;
+    QVector<Steps> m_steps;
+    double m_error = 0;
+    int m_evaluations = 0;
+};
+
+bool inAudibleRange(double f)
+{
+    return f >= kAudibleLow && f <= kAudibleHigh;
+}
+
+} // namespace
+
+double EqFitResult::preampNeeded() const
+{
+    return peak > 0 ? std::ceil(peak * 10 - 1e-9) / 10 : 0.0;
+}
+
+QVector<double> eqBandsCurve(const QVector<EqBandState> &bands)
+{
+    const int n = grid().size();
+    QVector<double> total(n, 0.0), one(n);
+    for (const EqBandState &band : bands) {
+        bandCurve(band, one.data());
+        for (int k = 0; k < n; ++k)
+            total[k] += one[k];
+    }
+    return total;
+}
+
+void eqCurveErrors(
+    const QVector<double> &curve, const QVector<double> &target, double *rms, double *max)
+{
+    double sum = 0, worst = 0;
+    int count = 0;
+    for (int k = 0; k < grid().size() && k < curve.size() && k < target.size(); ++k) {
+        if (!inAudibleRange(grid()[k]))
+            continue;
+        const double e = std::fabs(curve[k] - target[k]);
+        sum += e * e;
+        worst = std::max(worst, e);
+        ++count;
+    }
+    *rms = count ? std::sqrt(sum / count) : 0.0;
+    *max = worst;
+}
+
+QVector<EqFitMiss> eqUnrepresentableFilters(const QVector<EqProfileFilter> &filters, int bank)
+{
+    const int count = eqBandCount(bank);
+    const QVector<EqFreqLimits> limits = eqFrequencyLimits(eqBandCentres(bank));
+    QVector<EqProfileFilter> active;
+    for (const EqProfileFilter &f : filters) {
+        if (f.enabled)
+            active.append(f);
+    }
+    // The bands each filter could sit in, then as many filters as possible
+    // each in a band of its own (augmenting paths; a handful of each).
+    QVector<QVector<int>> homes(active.size());
+    QVector<int> lowest(active.size(), 0), highest(active.size(), 0);
+    for (int i = 0; i < active.size(); ++i) {
+        for (int b = 0; b < count; ++b) {
+            if (!eqOfferedTypes(bank, b).contains(active[i].type))
+                continue;
+            if (lowest[i] == 0)
+                lowest[i] = limits[b].minimum;
+            highest[i] = limits[b].maximum;
+            if (active[i].freq >= limits[b].minimum && active[i].freq <= limits[b].maximum)
+                homes[i].append(b);
+        }
+    }
+    QVector<int> holder(count, -1);
+    std::function<bool(int, QVector<bool> &)> place = [&](int i, QVector<bool> &seen) {
+        for (int b : homes[i]) {
+            if (seen[b])
+                continue;
+            seen[b] = true;
+            if (holder[b] < 0 || place(holder[b], seen)) {
+                holder[b] = i;
+                return true;
+            }
+        }
+        return false;
+    };
+    QVector<bool> placed(active.size(), false);
+    for (int i = 0; i < active.size(); ++i) {
+        QVector<bool> seen(count, false);
+        place(i, seen);
+    }
+    for (int b = 0; b < count; ++b) {
+        if (holder[b] >= 0)
+            placed[holder[b]] = true;
+    }
+
+    QVector<EqFitMiss> misses;
+    for (int i = 0; i < active.size(); ++i) {
+        const EqProfileFilter &f = active[i];
+        const QString type = eqFilterTypeText(f.type);
+        QStringList why;
+        if (!isPass(f.type) && std::fabs(f.gain) > kEqGainMaximum)
+            why << tr("gain %1 dB is beyond ±12 dB").arg(f.gain);
+        if (isPass(f.type) && f.q > kPassQHighest / 10.0)
+            why << tr("Q %1 is above 5, where HP and LP bands draw flat").arg(f.q);
+        else if (f.q > kEqQMaximum)
+            why << tr("Q %1 is above 12").arg(f.q);
+        if (f.q < kQLowest / 10.0)
+            why << tr("Q %1 is below 0.2, where bands draw flat").arg(f.q);
+        if (lowest[i] == 0)
+            why << tr("no band offers %1").arg(type);
+        else if (homes[i].isEmpty())
+            why << tr("%1 bands reach only %2 to %3 Hz").arg(type).arg(lowest[i]).arg(highest[i]);
+        else if (!placed[i])
+            why << tr("its band already holds another filter");
+        if (!why.isEmpty()) {
+            misses.append({ f.line,
+                QStringLiteral("%1 %2 Hz: %3")
+                    .arg(type)
+                    .arg(f.freq)
+                    .arg(why.join(QStringLiteral("; "))) });
+        }
+    }
+    return misses;
+}
+
+EqFitResult fitEqualizer(const QVector<double> &target, int bank,
+    const QVector<EqProfileFilter> &filters, const EqFitOptions &options)
+{
+    Fitter fitter(target, bank);
+    QVector<QVector<Band>> starts { fitter.centreStart() };
+    if (!filters.isEmpty())
+        starts.append(fitter.filterStart(filters));
+    QVector<Band> best;
+    double bestError = 0;
+    for (const QVector<Band> &start : starts) {
+        fitter.start(start);
+        fitter.descend();
+        if (best.isEmpty() || fitter.error() < bestError) {
+            best = fitter.bands();
+            bestError = fitter.error();
+        }
+    }
+    fitter.start(best);
+    fitter.tryTypes();
+    const int stop = fitter.evaluations() + options.extraEvaluations;
+    std::mt19937 random(options.seed);
+    while (fitter.evaluations() < stop)
+        fitter.perturb(random);
+
+    EqFitResult result;
+    for (const Band &band : fitter.bands())
+        result.bands.append(toState(band));
+    result.target = target;
+    result.curve = eqBandsCurve(result.bands);
+    eqCurveErrors(result.curve, target, &result.rmsError, &result.maxError);
+    result.peak = -1e9;
+    for (int k = 0; k < grid().size(); ++k) {
+        if (grid()[k] >= kAudibleLow && grid()[k] <= kPeakTop)
+            result.peak = std::max(result.peak, result.curve[k]);
+    }
+    result.misses = eqUnrepresentableFilters(filters, bank);
+    result.evaluations = fitter.evaluations();
+    return result;
+}
+
+EqFitResult fitEqProfile(const EqProfile &profile, int bank, const EqFitOptions &options)
+{
+    return fitEqualizer(eqProfileTarget(profile), bank, profile.filters, options);
+}
