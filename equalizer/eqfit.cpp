@@ -22,11 +22,6 @@ constexpr int kQHighest = 120; // Q 12
 constexpr int kPassQHighest = 50; // HP and LP draw flat above Q 5
 constexpr int kSweeps = 40;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("EqFit", text);
-}
-
 bool isPass(int type)
 {
     return type == EqLowPass || type == EqHighPass;
@@ -599,19 +594,25 @@ QVector<EqFitMiss> eqUnrepresentableFilters(const QVector<EqProfileFilter> &filt
         const QString type = eqFilterTypeText(f.type);
         QStringList why;
         if (!isPass(f.type) && std::fabs(f.gain) > kEqGainMaximum)
-            why << tr("gain %1 dB is beyond ±12 dB").arg(f.gain);
+            why << QCoreApplication::translate("EqFit", "gain %1 dB is beyond ±12 dB").arg(f.gain);
         if (isPass(f.type) && f.q > kPassQHighest / 10.0)
-            why << tr("Q %1 is above 5, where HP and LP bands draw flat").arg(f.q);
+            why << QCoreApplication::translate(
+                "EqFit", "Q %1 is above 5, where HP and LP bands draw flat")
+                       .arg(f.q);
         else if (f.q > kEqQMaximum)
-            why << tr("Q %1 is above 12").arg(f.q);
+            why << QCoreApplication::translate("EqFit", "Q %1 is above 12").arg(f.q);
         if (f.q < kQLowest / 10.0)
-            why << tr("Q %1 is below 0.2, where bands draw flat").arg(f.q);
+            why << QCoreApplication::translate("EqFit", "Q %1 is below 0.2, where bands draw flat")
+                       .arg(f.q);
         if (lowest[i] == 0)
-            why << tr("no band offers %1").arg(type);
+            why << QCoreApplication::translate("EqFit", "no band offers %1").arg(type);
         else if (homes[i].isEmpty())
-            why << tr("%1 bands reach only %2 to %3 Hz").arg(type).arg(lowest[i]).arg(highest[i]);
+            why << QCoreApplication::translate("EqFit", "%1 bands reach only %2 to %3 Hz")
+                       .arg(type)
+                       .arg(lowest[i])
+                       .arg(highest[i]);
         else if (!placed[i])
-            why << tr("its band already holds another filter");
+            why << QCoreApplication::translate("EqFit", "its band already holds another filter");
         if (!why.isEmpty()) {
             misses.append({ f.line,
                 QStringLiteral("%1 %2 Hz: %3")

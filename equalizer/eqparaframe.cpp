@@ -33,7 +33,10 @@ void EqParaFrame::on_movieBtn_clicked()
     applyPreset(EqPresetKind::Movie);
 }
 
-void EqParaFrame::on_musicBtn_clicked() { }
+void EqParaFrame::on_musicBtn_clicked()
+{
+    applyPreset(EqPresetKind::Music);
+}
 
 void EqParaFrame::on_flatBtn_clicked()
 {

@@ -32,7 +32,10 @@ void EqParaFrameK8::on_movieBtn_clicked()
     applyPreset(EqPresetKind::Movie);
 }
 
-void EqParaFrameK8::on_musicBtn_clicked() { }
+void EqParaFrameK8::on_musicBtn_clicked()
+{
+    applyPreset(EqPresetKind::Music);
+}
 
 void EqParaFrameK8::on_flatBtn_clicked()
 {

@@ -17,6 +17,18 @@ constexpr double kTenBandMovie[kEqTenBandCount] = { 0, 3, 6, 2, 0, 0, 2, 2, 6, 0
 constexpr int kTenBandFlatTypes[kEqTenBandCount]
     = { EqHighPass, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqLowPass };
 
+// Music: a gentle loudness curve for listening at moderate levels, fuller
+// bass and a little air, the mids slightly back; shelves at Q 0.7 so they
+// rise without a bump.
+constexpr int kTenBandMusicTypes[kEqTenBandCount]
+    = { EqLowShelf, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqHighShelf };
+constexpr double kTenBandMusicGains[kEqTenBandCount] = { 4, 3, 1.5, 0, -1, -1, 0, 1.5, 2.5, 2 };
+constexpr double kTenBandMusicQ[kEqTenBandCount]
+    = { 0.7, 1.4, 1.4, 1.4, 1.4, 1.4, 1.4, 1.4, 1.4, 0.7 };
+constexpr int kFiveBandMusicFreqs[kEqFiveBandCount] = { 31, 62, 125, 500, 6000 };
+constexpr double kFiveBandMusicGains[kEqFiveBandCount] = { 4, 3, 1.5, -1, 2 };
+constexpr double kFiveBandMusicQ[kEqFiveBandCount] = { 1.4, 1.4, 1.4, 1.4, 0.7 };
+
 constexpr int kFiveBandPresetFreqs[kEqFiveBandCount] = { 31, 60, 125, 500, 1000 };
 constexpr double kFiveBandGame[kEqFiveBandCount] = { 3, 6, 5, 0, -1 };
 constexpr double kFiveBandMovie[kEqFiveBandCount] = { 0, 3, 6, 0, 0 };
@@ -28,6 +40,9 @@ EqPresetBand tenBandPreset(EqPresetKind kind, int b)
         return { kTenBandPresetTypes[b], kTenBandPresetFreqs[b], kTenBandGame[b], kPresetQ };
     case EqPresetKind::Movie:
         return { kTenBandPresetTypes[b], kTenBandPresetFreqs[b], kTenBandMovie[b], kPresetQ };
+    case EqPresetKind::Music:
+        return { kTenBandMusicTypes[b], kEqTenBandCentres[b], kTenBandMusicGains[b],
+            kTenBandMusicQ[b] };
     case EqPresetKind::Flat:
         break;
     }
@@ -41,6 +56,9 @@ EqPresetBand fiveBandPreset(EqPresetKind kind, int b)
         return { kEqPresetKeepType, kFiveBandPresetFreqs[b], kFiveBandGame[b], kPresetQ };
     case EqPresetKind::Movie:
         return { kEqPresetKeepType, kFiveBandPresetFreqs[b], kFiveBandMovie[b], kPresetQ };
+    case EqPresetKind::Music:
+        return { kEqPresetKeepType, kFiveBandMusicFreqs[b], kFiveBandMusicGains[b],
+            kFiveBandMusicQ[b] };
     case EqPresetKind::Flat:
         break;
     }

@@ -7,6 +7,7 @@
 enum class EqPresetKind {
     Game,
     Movie,
+    Music,
     Flat,
 };
 

@@ -18,11 +18,6 @@ constexpr double kHighestFreq = 24000.0;
 // Beyond this no profile means what it says, and the maths would overflow.
 constexpr double kLargestGain = 100.0;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("EqProfile", text);
-}
-
 EqProfileResult failure(int line, const QString &why)
 {
     EqProfileResult r;
@@ -41,12 +36,13 @@ bool toNumber(QString text, double *out)
 
 QString notANumber(const QString &text)
 {
-    return tr("\"%1\" is not a number").arg(text);
+    return QCoreApplication::translate("EqProfile", "\"%1\" is not a number").arg(text);
 }
 
 QString outsideFrequencies(double freq)
 {
-    return tr("frequency %1 Hz is outside 10 Hz to 24 kHz").arg(freq);
+    return QCoreApplication::translate("EqProfile", "frequency %1 Hz is outside 10 Hz to 24 kHz")
+        .arg(freq);
 }
 
 QStringList splitLines(const QByteArray &data)
@@ -110,16 +106,17 @@ FilterLine parseFilter(const QStringList &tokens)
     FilterLine result;
     EqProfileFilter &f = result.filter;
     if (tokens.isEmpty())
-        return filterFailure(tr("expected ON or OFF"));
+        return filterFailure(QCoreApplication::translate("EqProfile", "expected ON or OFF"));
     if (tokens[0].compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0)
         f.enabled = true;
     else if (tokens[0].compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0)
         f.enabled = false;
     else
-        return filterFailure(tr("expected ON or OFF"));
+        return filterFailure(QCoreApplication::translate("EqProfile", "expected ON or OFF"));
     if (tokens.size() < 2 || !typeFromToken(tokens[1], &f.type)) {
         result.unsupported = true;
-        result.why = tr("filter type %1 is not supported").arg(tokens.value(1));
+        result.why = QCoreApplication::translate("EqProfile", "filter type %1 is not supported")
+                         .arg(tokens.value(1));
         return result;
     }
     const bool shelf = f.type == EqLowShelf || f.type == EqHighShelf;
@@ -140,11 +137,13 @@ FilterLine parseFilter(const QStringList &tokens)
         int valueAt = i + 1;
         if (key == QLatin1String("bw")) {
             if (tokens.value(valueAt).compare(QLatin1String("oct"), Qt::CaseInsensitive) != 0)
-                return filterFailure(tr("expected \"BW Oct\" and a number"));
+                return filterFailure(
+                    QCoreApplication::translate("EqProfile", "expected \"BW Oct\" and a number"));
             ++valueAt;
         } else if (key != QLatin1String("fc") && key != QLatin1String("gain")
             && key != QLatin1String("q")) {
-            return filterFailure(tr("unexpected \"%1\"").arg(tokens[i]));
+            return filterFailure(
+                QCoreApplication::translate("EqProfile", "unexpected \"%1\"").arg(tokens[i]));
         }
         double value = 0;
         if (valueAt >= tokens.size() || !toNumber(tokens[valueAt], &value))
@@ -170,22 +169,25 @@ FilterLine parseFilter(const QStringList &tokens)
         }
     }
     if (!haveFreq)
-        return filterFailure(tr("no \"Fc\""));
+        return filterFailure(QCoreApplication::translate("EqProfile", "no \"Fc\""));
     if (f.freq < kLowestFreq || f.freq > kHighestFreq)
         return filterFailure(outsideFrequencies(f.freq));
     if (!pass && !haveGain)
-        return filterFailure(tr("no \"Gain\""));
+        return filterFailure(QCoreApplication::translate("EqProfile", "no \"Gain\""));
     if (std::fabs(f.gain) > kLargestGain)
-        return filterFailure(tr("gain %1 dB is beyond ±100 dB").arg(f.gain));
+        return filterFailure(
+            QCoreApplication::translate("EqProfile", "gain %1 dB is beyond ±100 dB").arg(f.gain));
     if (f.type == EqBell && !haveQ)
-        return filterFailure(tr("no \"Q\""));
+        return filterFailure(QCoreApplication::translate("EqProfile", "no \"Q\""));
     if (!haveQ) {
         f.q = kButterworthQ;
         if (shelf && slopeDb > 0 && !shelfQFromSlope(slopeDb, f.gain, &f.q))
-            return filterFailure(tr("slope %1 dB is too steep for a shelf").arg(slopeDb));
+            return filterFailure(
+                QCoreApplication::translate("EqProfile", "slope %1 dB is too steep for a shelf")
+                    .arg(slopeDb));
     }
     if (!(f.q > 0) || !std::isfinite(f.q))
-        return filterFailure(tr("Q must be above 0"));
+        return filterFailure(QCoreApplication::translate("EqProfile", "Q must be above 0"));
     if (pass)
         f.gain = kEqPassBandGain;
     result.ok = true;
@@ -235,13 +237,14 @@ QString EqProfileResult::errorText() const
 {
     if (errorLine <= 0)
         return error;
-    return tr("line %1: %2").arg(errorLine).arg(error);
+    return QCoreApplication::translate("EqProfile", "line %1: %2").arg(errorLine).arg(error);
 }
 
 EqProfileResult parseApoProfile(const QByteArray &text)
 {
     if (text.size() > kEqProfileMaxBytes)
-        return failure(0, tr("the file is larger than 1 MiB"));
+        return failure(
+            0, QCoreApplication::translate("EqProfile", "the file is larger than 1 MiB"));
     static const QRegularExpression filterStart(
         QStringLiteral("^filter\\s*[0-9]*\\s*:"), QRegularExpression::CaseInsensitiveOption);
     EqProfileResult result;
@@ -254,14 +257,16 @@ EqProfileResult parseApoProfile(const QByteArray &text)
         if (line.isEmpty())
             continue;
         if (line.startsWith(QLatin1Char('#'))) {
-            profile.skipped.append({ lineNo, tr("comment") });
+            profile.skipped.append({ lineNo, QCoreApplication::translate("EqProfile", "comment") });
         } else if (line.startsWith(QLatin1String("preamp:"), Qt::CaseInsensitive)) {
             const QStringList fields = fieldsAfterColon(line);
             double db = 0;
             if (fields.isEmpty() || !toNumber(fields[0], &db))
                 return failure(lineNo, notANumber(fields.value(0)));
             if (std::fabs(db) > kLargestGain)
-                return failure(lineNo, tr("gain %1 dB is beyond ±100 dB").arg(db));
+                return failure(lineNo,
+                    QCoreApplication::translate("EqProfile", "gain %1 dB is beyond ±100 dB")
+                        .arg(db));
             profile.preamp += db;
             usable = true;
         } else if (filterStart.match(line).hasMatch()) {
@@ -276,11 +281,12 @@ EqProfileResult parseApoProfile(const QByteArray &text)
             profile.filters.last().line = lineNo;
             usable = true;
         } else {
-            profile.skipped.append({ lineNo, tr("not a filter line") });
+            profile.skipped.append(
+                { lineNo, QCoreApplication::translate("EqProfile", "not a filter line") });
         }
     }
     if (!usable)
-        return failure(0, tr("no filter line"));
+        return failure(0, QCoreApplication::translate("EqProfile", "no filter line"));
     result.ok = true;
     return result;
 }
@@ -288,13 +294,14 @@ EqProfileResult parseApoProfile(const QByteArray &text)
 EqProfileResult parseCsvProfile(const QByteArray &text)
 {
     if (text.size() > kEqProfileMaxBytes)
-        return failure(0, tr("the file is larger than 1 MiB"));
+        return failure(
+            0, QCoreApplication::translate("EqProfile", "the file is larger than 1 MiB"));
     const QStringList lines = splitLines(text);
     int n = 0;
     while (n < lines.size() && lines[n].trimmed().isEmpty())
         ++n;
     if (n == lines.size())
-        return failure(0, tr("no usable line"));
+        return failure(0, QCoreApplication::translate("EqProfile", "no usable line"));
     const int headerLine = n + 1;
     const QChar separator
         = lines[n].contains(QLatin1Char('\t')) ? QLatin1Char('\t') : QLatin1Char(',');
@@ -303,7 +310,8 @@ EqProfileResult parseCsvProfile(const QByteArray &text)
         name = name.trimmed().toLower();
     const int freqColumn = header.indexOf(QStringLiteral("frequency"));
     if (freqColumn < 0)
-        return failure(headerLine, tr("no \"frequency\" column"));
+        return failure(
+            headerLine, QCoreApplication::translate("EqProfile", "no \"frequency\" column"));
     const int eqColumn = header.indexOf(QStringLiteral("equalization"));
     const int rawColumn = header.indexOf(QStringLiteral("raw"));
     const int targetColumn = header.indexOf(QStringLiteral("target"));
@@ -318,8 +326,9 @@ EqProfileResult parseCsvProfile(const QByteArray &text)
         plus = 1 - freqColumn;
     } else {
         return failure(headerLine,
-            tr("expected an \"equalization\" column, \"raw\" and \"target\", or one column "
-               "beside \"frequency\""));
+            QCoreApplication::translate("EqProfile",
+                "expected an \"equalization\" column, \"raw\" and \"target\", or one column "
+                "beside \"frequency\""));
     }
 
     QVector<double> freqs, values;
@@ -340,15 +349,20 @@ EqProfileResult parseCsvProfile(const QByteArray &text)
         if (f < kLowestFreq || f > kHighestFreq)
             return failure(lineNo, outsideFrequencies(f));
         if (!freqs.isEmpty() && f <= freqs.last())
-            return failure(lineNo, tr("frequency %1 Hz is not above the line before").arg(f));
+            return failure(lineNo,
+                QCoreApplication::translate(
+                    "EqProfile", "frequency %1 Hz is not above the line before")
+                    .arg(f));
         const double value = v - w;
         if (std::fabs(value) > kLargestGain)
-            return failure(lineNo, tr("gain %1 dB is beyond ±100 dB").arg(value));
+            return failure(lineNo,
+                QCoreApplication::translate("EqProfile", "gain %1 dB is beyond ±100 dB")
+                    .arg(value));
         freqs.append(f);
         values.append(value);
     }
     if (freqs.isEmpty())
-        return failure(0, tr("no usable line"));
+        return failure(0, QCoreApplication::translate("EqProfile", "no usable line"));
     EqProfileResult result;
     result.ok = true;
     result.profile.kind = EqProfile::Kind::Curve;
@@ -373,7 +387,8 @@ EqProfileResult readEqProfile(const QString &path)
 {
     const BoundedFile::Result file = BoundedFile::read(path, kEqProfileMaxBytes);
     if (file.status == BoundedFile::Status::TooLarge)
-        return failure(0, tr("the file is larger than 1 MiB"));
+        return failure(
+            0, QCoreApplication::translate("EqProfile", "the file is larger than 1 MiB"));
     if (file.status != BoundedFile::Status::Read)
         return failure(0, file.reason);
     return parseEqProfile(file.data, path);

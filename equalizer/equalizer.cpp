@@ -7,16 +7,26 @@
 #include "equalizer/eqparaframe.h"
 #include "equalizer/eqparaframek8.h"
 #include "equalizer/presetframe.h"
+#include "device/device.h"
+#include "settings/atomicfile.h"
 #include "widgets/sysbutton.h"
 
 #include <qcustomplot.h>
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -32,6 +42,26 @@ const QColor kCurveColour(9, 198, 227);
 const QColor kTickLabelColour(0xAC, 0xC7, 0xE2);
 const QColor kDarkLine(48, 48, 48);
 const QColor kLightLine(96, 96, 96);
+
+// The graph that shows an imported target, dashed, while its fit waits.
+constexpr int kTargetGraph = 3;
+
+// The local .txt or .csv file a drag carries, or an empty string.
+QString droppedProfile(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
+        return QString();
+    const QUrl url = mime->urls().first();
+    const QString suffix = QFileInfo(url.path()).suffix().toLower();
+    if (!url.isLocalFile() || (suffix != QLatin1String("txt") && suffix != QLatin1String("csv")))
+        return QString();
+    return url.toLocalFile();
+}
+
+QString dbText(double value)
+{
+    return QString::number(value, 'f', 2);
+}
 
 bool sameBand(const EqBandState &a, const EqBandState &b)
 {
@@ -58,6 +88,7 @@ Equalizer::Equalizer(QWidget *parent, Device *device, SettingsStore *store, int 
         paraFrame = new EqParaFrameK8(ui->paraFrame, device, store);
     else
         paraFrame = new EqParaFrame(ui->paraFrame, device, store);
+    m_headphoneVolume = variant != 0;
     paraFrame->setGeometry(ui->paraFrame->rect());
     presetFrame = new PresetFrame(ui->presetFrame);
     presetFrame->setGeometry(ui->presetFrame->rect());
@@ -65,6 +96,7 @@ Equalizer::Equalizer(QWidget *parent, Device *device, SettingsStore *store, int 
     // The curve state starts every band slot disabled somewhere harmless;
     // refresh() replaces it before anything is drawn.
     setupPlot();
+    setupFitting();
 
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(0);
@@ -182,6 +214,174 @@ void Equalizer::setupPlot()
     }
 }
 
+void Equalizer::setupFitting()
+{
+    ui->fitBar->hide();
+    QCPGraph *target = plot->addGraph();
+    target->setPen(QPen(kTickLabelColour, 1, Qt::DashLine));
+    target->setLayer(QStringLiteral("total"));
+
+    m_plotMenu = new QMenu(this);
+    connect(m_plotMenu->addAction(tr("Import…")), &QAction::triggered, this,
+        &Equalizer::onImportTriggered);
+    connect(m_plotMenu->addAction(tr("Export…")), &QAction::triggered, this,
+        &Equalizer::onExportTriggered);
+    plot->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(plot, &QWidget::customContextMenuRequested, this, &Equalizer::onPlotMenuRequested);
+    plot->setAcceptDrops(true);
+    plot->installEventFilter(this);
+}
+
+void Equalizer::onPlotMenuRequested(const QPoint &pos)
+{
+    // A right press also picks a band; the menu is no drag.
+    dragBand = -1;
+    m_plotMenu->popup(plot->mapToGlobal(pos));
+}
+
+void Equalizer::onImportTriggered()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Import equalizer profile"),
+        QString(), tr("Equalizer profiles (*.txt *.csv);;All files (*)"));
+    if (!path.isEmpty())
+        importProfile(path);
+}
+
+void Equalizer::onExportTriggered()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export equalizer profile"),
+        QStringLiteral("ParametricEQ.txt"), tr("Parametric text (*.txt)"));
+    if (!path.isEmpty())
+        exportProfile(path);
+}
+
+void Equalizer::showFitLine(const QString &text, bool offerApply)
+{
+    ui->fitLabel->setText(text);
+    ui->applyFitBtn->setVisible(offerApply);
+    ui->cancelFitBtn->setText(offerApply ? tr("Cancel") : tr("Close"));
+    ui->fitBar->show();
+}
+
+bool Equalizer::importProfile(const QString &path)
+{
+    const EqProfileResult read = readEqProfile(path);
+    if (!read.ok) {
+        // Whatever was waiting stays as it was: a bad file replaces nothing.
+        if (!m_fitPending) {
+            ui->headphoneBox->hide();
+            ui->fitLabel->setToolTip(QString());
+            showFitLine(tr("Not imported: %1").arg(read.errorText()), false);
+        } else {
+            ui->fitLabel->setText(tr("Not imported: %1").arg(read.errorText()));
+        }
+        return m_fitPending;
+    }
+    m_fit = fitEqProfile(read.profile, paraFrame->bank());
+    m_fitPending = true;
+
+    QString text = tr("Fit: RMS %1 dB, max %2 dB (20 Hz–16 kHz)")
+                       .arg(dbText(m_fit.rmsError))
+                       .arg(dbText(m_fit.maxError));
+    const double preamp = m_fit.preampNeeded();
+    if (preamp > 0)
+        text += tr("; %1 dB above 0 dB: lower the volume by as much").arg(preamp, 0, 'f', 1);
+    QStringList details;
+    for (const EqFitMiss &miss : m_fit.misses)
+        details << tr("line %1: %2").arg(miss.line).arg(miss.text);
+    for (const EqProfileNote &note : read.profile.skipped)
+        details << tr("line %1 skipped: %2").arg(note.line).arg(note.text);
+    if (!m_fit.misses.isEmpty())
+        text += tr("; not as they stood: %1").arg(m_fit.misses.size());
+    ui->fitLabel->setToolTip(details.join(QLatin1Char('\n')));
+
+    const int lower = int(std::ceil(preamp));
+    ui->headphoneBox->setChecked(false);
+    ui->headphoneBox->setText(tr("Lower the headphone volume by %1 dB").arg(lower));
+    ui->headphoneBox->setVisible(m_headphoneVolume && device && lower > 0);
+    showFitLine(text, true);
+    redraw();
+    return true;
+}
+
+void Equalizer::on_applyFitBtn_clicked()
+{
+    if (!m_fitPending)
+        return;
+    m_fitPending = false;
+    const bool lowerVolume = ui->headphoneBox->isVisible() && ui->headphoneBox->isChecked();
+    ui->fitBar->hide();
+    if (device && lowerVolume)
+        device->setHeadphoneVolume(
+            device->headphoneVolume() - int(std::ceil(m_fit.preampNeeded())));
+    selectedBand = -1;
+    paraFrame->applyBands(m_fit.bands);
+    refresh();
+}
+
+void Equalizer::on_cancelFitBtn_clicked()
+{
+    const bool wasPending = m_fitPending;
+    m_fitPending = false;
+    ui->fitBar->hide();
+    if (wasPending)
+        redraw();
+}
+
+bool Equalizer::exportProfile(const QString &path)
+{
+    QVector<EqBandState> bands;
+    for (int b = 0; b < paraFrame->bandCount(); ++b) {
+        loadBand(b);
+        bands.append(curve.bands[b]);
+    }
+    const QVector<double> total = eqBandsCurve(bands);
+    double peak = 0;
+    for (int k = 0; k < curve.grid.size() && k < total.size(); ++k) {
+        if (curve.grid[k] >= 20 && curve.grid[k] <= 20000)
+            peak = std::max(peak, total[k]);
+    }
+    QString reason;
+    const bool written = AtomicFile::replace(path, exportApoProfile(bands, peak).toUtf8(), &reason)
+        == AtomicFile::Outcome::Written;
+    if (!m_fitPending) {
+        ui->headphoneBox->hide();
+        ui->fitLabel->setToolTip(QString());
+        showFitLine(written ? tr("Exported to %1").arg(QFileInfo(path).fileName())
+                            : tr("Not exported: %1").arg(reason),
+            false);
+    }
+    return written;
+}
+
+bool Equalizer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == plot) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *drag = static_cast<QDropEvent *>(event);
+            if (droppedProfile(drag->mimeData()).isEmpty())
+                return false;
+            drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            const QString path = droppedProfile(drop->mimeData());
+            if (path.isEmpty())
+                return false;
+            drop->acceptProposedAction();
+            importProfile(path);
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void Equalizer::applyAxes()
 {
     plot->xAxis->setRange(kFreqAxisLower, kFreqAxisUpper);
@@ -266,6 +466,19 @@ void Equalizer::redraw()
     const int count = paraFrame->bandCount();
     curve.sumCurves(count);
     applyAxes();
+    // While a fit waits, the plot shows it against its target instead of
+    // the bands as they are.
+    if (m_fitPending) {
+        plot->graph(0)->setData(curve.grid, m_fit.curve, true);
+        plot->graph(kTargetGraph)->setData(curve.grid, m_fit.target, true);
+        plot->graph(1)->data()->clear();
+        plot->graph(2)->data()->clear();
+        for (QCPItemPixmap *item : qAsConst(markers))
+            item->setVisible(false);
+        plot->replot(QCustomPlot::rpQueuedReplot);
+        return;
+    }
+    plot->graph(kTargetGraph)->data()->clear();
     plot->graph(0)->setData(curve.totalX, curve.totalY, true);
 
     QVector<double> keys;

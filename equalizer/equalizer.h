@@ -1,5 +1,6 @@
 #pragma once
 
+#include "equalizer/eqfit.h"
 #include "equalizer/responsecurve.h"
 
 #include <QDialog>
@@ -20,6 +21,7 @@ class QCPItemPixmap;
 class QCPItemTracer;
 class QCustomPlot;
 class QKeyEvent;
+class QMenu;
 class QMouseEvent;
 class QTimer;
 class SettingsStore;
@@ -52,12 +54,30 @@ public:
     // Whether a full reload is waiting for the event loop.
     bool refreshPending() const;
 
+    // Reads a parametric profile or response CSV and fits the bands to it;
+    // the plot then shows the target dashed beside the fitted curve and the
+    // line above it the fit's errors, until applyFit or cancelFit. A file
+    // that cannot be used changes nothing and the line says why. Returns
+    // whether a fit is waiting.
+    bool importProfile(const QString &path);
+    // Writes the bands as parametric text; the line above the plot says how
+    // it went. Returns whether the file was written.
+    bool exportProfile(const QString &path);
+    bool fitPending() const { return m_fitPending; }
+    const EqFitResult &pendingFit() const { return m_fit; }
+    // The plot's context menu: "Import…", "Export…".
+    QMenu *plotMenu() const { return m_plotMenu; }
+
 public slots:
     void onCloseClicked();
     void onPressEvent(QMouseEvent *event);
     void onReleaseEvent(QMouseEvent *event);
     void onMoveEvent(QMouseEvent *event);
     void onParameterChanged(int index);
+    // Writes the waiting fit with the normal edit path (one write per band).
+    void on_applyFitBtn_clicked();
+    // Drops the waiting fit; nothing is written.
+    void on_cancelFitBtn_clicked();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -66,6 +86,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // Dropping a .txt or .csv file onto the plot imports it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupPlot();
@@ -79,6 +101,11 @@ private:
     void flushPendingRefresh();
     // Event position as plot coordinates (frequency, gain).
     void eventToPlot(const QMouseEvent *event, double *freq, double *gain) const;
+    void setupFitting();
+    void showFitLine(const QString &text, bool offerApply);
+    void onPlotMenuRequested(const QPoint &pos);
+    void onImportTriggered();
+    void onExportTriggered();
 
     Ui::Equalizer *ui;
     QCustomPlot *plot;
@@ -102,4 +129,10 @@ private:
     EqCurveState curve;
     bool m_curveValid[kEqMaxBands] = {};
     QTimer *m_refreshTimer;
+    QMenu *m_plotMenu = nullptr;
+    EqFitResult m_fit;
+    bool m_fitPending = false;
+    // The ten-band frames belong to models with a headphone volume, where
+    // the fit's preamp can be applied.
+    bool m_headphoneVolume = false;
 };

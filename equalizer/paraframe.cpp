@@ -335,6 +335,22 @@ void ParaFrame::applyPreset(EqPresetKind kind)
     emit parameterChanged(-1);
 }
 
+void ParaFrame::applyBands(const QVector<EqBandState> &values)
+{
+    for (int b = 0; b < bands.size() && b < values.size(); ++b) {
+        EqBandFrame *f = bands.at(b);
+        const EqBandState &v = values.at(b);
+        setBandEnabled(b, v.enabled, false);
+        f->setType(v.type, false);
+        setBandGain(b, v.gain, false);
+        setBandFreq(b, static_cast<int>(v.freq), false);
+        setBandQ(b, v.q, false);
+        f->setReadOnly(!v.enabled);
+        sendBand(b);
+    }
+    emit parameterChanged(-1);
+}
+
 void ParaFrame::saveToStore()
 {
     if (!m_store)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "equalizer/eqpresets.h"
+#include "equalizer/responsecurve.h"
 
 #include <QFrame>
 #include <QList>
+#include <QVector>
 
 class Device;
 class EqBandFrame;
@@ -52,6 +54,9 @@ public:
 
     // One device write of the whole band, as its controls show it.
     void sendBand(int band);
+    // Sets every band's controls to bands (one entry per band) and writes
+    // each band with one sendBand, as a preset does.
+    void applyBands(const QVector<EqBandState> &bands);
     // Pulls the device's band values into the controls without writing back.
     void syncFromDevice();
     // Registers every band parameter with the device's watch list.

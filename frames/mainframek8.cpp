@@ -31,7 +31,6 @@ MainFrameK8::MainFrameK8(QWidget *parent, Device *device, SettingsStore *store)
     , ui(new Ui::MainFrameK8)
 {
     ui->setupUi(this);
-    ui->eqBtn->hide();
 
     connect(ui->eqBtn, &EqButton::onDoubleClicked, this, &MainFrameK8::on_eqBtn_clicked);
     connect(ui->micSwBtn, &ImageButton::valueChanged, this, &MainFrameK8::on_micSwBtn_clicked);
@@ -41,10 +40,9 @@ MainFrameK8::MainFrameK8(QWidget *parent, Device *device, SettingsStore *store)
     echoDialog = new EchoDialog(this, device, store);
     makeFrameless(echoDialog);
     echoDialog->hide();
-    // The equalizer window is made when first asked for: this model hides
-    // its button, and building the window (plot, ten pictures, its style)
-    // was a third of the start-up time and its band registers would be
-    // polled for nothing.
+    // The equalizer window is made when first asked for: building it (plot,
+    // pictures, its style) was a third of the start-up time, and its band
+    // registers would be polled before anyone looks at them.
 
     for (uint kind : { SettingKind::MicOn, SettingKind::MicVolume, SettingKind::EchoEnable,
              SettingKind::EchoLevel, SettingKind::VoiceEnable, SettingKind::VoiceRatio })

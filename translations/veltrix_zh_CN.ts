@@ -20,6 +20,37 @@
     </message>
 </context>
 <context>
+    <name>EqFit</name>
+    <message>
+        <source>gain %1 dB is beyond ±12 dB</source>
+        <translation>增益 %1 dB 超出 ±12 dB</translation>
+    </message>
+    <message>
+        <source>Q %1 is above 5, where HP and LP bands draw flat</source>
+        <translation>Q %1 大于 5，HP 和 LP 频段在此不起作用</translation>
+    </message>
+    <message>
+        <source>Q %1 is above 12</source>
+        <translation>Q %1 大于 12</translation>
+    </message>
+    <message>
+        <source>Q %1 is below 0.2, where bands draw flat</source>
+        <translation>Q %1 小于 0.2，频段在此不起作用</translation>
+    </message>
+    <message>
+        <source>no band offers %1</source>
+        <translation>没有频段提供 %1</translation>
+    </message>
+    <message>
+        <source>%1 bands reach only %2 to %3 Hz</source>
+        <translation>%1 频段仅覆盖 %2 至 %3 Hz</translation>
+    </message>
+    <message>
+        <source>its band already holds another filter</source>
+        <translation>其频段已被另一个滤波器占用</translation>
+    </message>
+</context>
+<context>
     <name>EqParaFrame</name>
     <message>
         <source>Frame</source>
@@ -34,10 +65,169 @@
     </message>
 </context>
 <context>
+    <name>EqProfile</name>
+    <message>
+        <source>&quot;%1&quot; is not a number</source>
+        <translation>“%1”不是数字</translation>
+    </message>
+    <message>
+        <source>frequency %1 Hz is outside 10 Hz to 24 kHz</source>
+        <translation>频率 %1 Hz 超出 10 Hz 至 24 kHz 的范围</translation>
+    </message>
+    <message>
+        <source>expected ON or OFF</source>
+        <translation>应为 ON 或 OFF</translation>
+    </message>
+    <message>
+        <source>filter type %1 is not supported</source>
+        <translation>不支持滤波器类型 %1</translation>
+    </message>
+    <message>
+        <source>expected &quot;BW Oct&quot; and a number</source>
+        <translation>应为“BW Oct”加一个数字</translation>
+    </message>
+    <message>
+        <source>unexpected &quot;%1&quot;</source>
+        <translation>多余的“%1”</translation>
+    </message>
+    <message>
+        <source>no &quot;Fc&quot;</source>
+        <translation>缺少“Fc”</translation>
+    </message>
+    <message>
+        <source>no &quot;Gain&quot;</source>
+        <translation>缺少“Gain”</translation>
+    </message>
+    <message>
+        <source>gain %1 dB is beyond ±100 dB</source>
+        <translation>增益 %1 dB 超出 ±100 dB</translation>
+    </message>
+    <message>
+        <source>no &quot;Q&quot;</source>
+        <translation>缺少“Q”</translation>
+    </message>
+    <message>
+        <source>slope %1 dB is too steep for a shelf</source>
+        <translation>斜率 %1 dB 对搁架滤波器过陡</translation>
+    </message>
+    <message>
+        <source>Q must be above 0</source>
+        <translation>Q 必须大于 0</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>第 %1 行：%2</translation>
+    </message>
+    <message>
+        <source>the file is larger than 1 MiB</source>
+        <translation>文件大于 1 MiB</translation>
+    </message>
+    <message>
+        <source>comment</source>
+        <translation>注释</translation>
+    </message>
+    <message>
+        <source>not a filter line</source>
+        <translation>不是滤波器行</translation>
+    </message>
+    <message>
+        <source>no filter line</source>
+        <translation>没有滤波器行</translation>
+    </message>
+    <message>
+        <source>no usable line</source>
+        <translation>没有可用的行</translation>
+    </message>
+    <message>
+        <source>no &quot;frequency&quot; column</source>
+        <translation>缺少“frequency”列</translation>
+    </message>
+    <message>
+        <source>expected an &quot;equalization&quot; column, &quot;raw&quot; and &quot;target&quot;, or one column beside &quot;frequency&quot;</source>
+        <translation>应有“equalization”列、“raw”和“target”列，或“frequency”旁的一列</translation>
+    </message>
+    <message>
+        <source>frequency %1 Hz is not above the line before</source>
+        <translation>频率 %1 Hz 不高于上一行</translation>
+    </message>
+</context>
+<context>
     <name>Equalizer</name>
     <message>
         <source>Form</source>
         <translation>窗口</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Import…</source>
+        <translation>导入…</translation>
+    </message>
+    <message>
+        <source>Export…</source>
+        <translation>导出…</translation>
+    </message>
+    <message>
+        <source>Import equalizer profile</source>
+        <translation>导入均衡器配置</translation>
+    </message>
+    <message>
+        <source>Equalizer profiles (*.txt *.csv);;All files (*)</source>
+        <translation>均衡器配置 (*.txt *.csv);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Export equalizer profile</source>
+        <translation>导出均衡器配置</translation>
+    </message>
+    <message>
+        <source>Parametric text (*.txt)</source>
+        <translation>参数文本 (*.txt)</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Not imported: %1</source>
+        <translation>未导入：%1</translation>
+    </message>
+    <message>
+        <source>Fit: RMS %1 dB, max %2 dB (20 Hz–16 kHz)</source>
+        <translation>拟合：均方根误差 %1 dB，最大 %2 dB（20 Hz–16 kHz）</translation>
+    </message>
+    <message>
+        <source>; %1 dB above 0 dB: lower the volume by as much</source>
+        <translation>；高出 0 dB 达 %1 dB：请将音量降低同样幅度</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>第 %1 行：%2</translation>
+    </message>
+    <message>
+        <source>line %1 skipped: %2</source>
+        <translation>第 %1 行已跳过：%2</translation>
+    </message>
+    <message>
+        <source>; not as they stood: %1</source>
+        <translation>；无法原样采用的滤波器：%1 个</translation>
+    </message>
+    <message>
+        <source>Lower the headphone volume by %1 dB</source>
+        <translation>将耳机音量降低 %1 dB</translation>
+    </message>
+    <message>
+        <source>Exported to %1</source>
+        <translation>已导出到 %1</translation>
+    </message>
+    <message>
+        <source>Not exported: %1</source>
+        <translation>未导出：%1</translation>
     </message>
 </context>
 <context>

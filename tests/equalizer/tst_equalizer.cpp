@@ -1,6 +1,8 @@
 #include "device/device.h"
 #include "equalizer/eqbandframe.h"
 #include "equalizer/eqbank.h"
+#include "equalizer/eqfit.h"
+#include "equalizer/eqprofile.h"
 #include "equalizer/equalizer.h"
 #include "equalizer/paraframe.h"
 #include "equalizer/presetframe.h"
@@ -15,7 +17,11 @@
 #include <qcustomplot.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -24,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -125,7 +132,14 @@ private slots:
     void burstOfReportsReplotsOnce();
     void gameThenFlat();
     void fiveBandGameKeepsTypes();
-    void musicDoesNothing();
+    void musicPreset_data();
+    void musicPreset();
+    void importWaitsThenWritesEachBandOnce();
+    void importCancelledWritesNothing();
+    void badImportChangesNothing();
+    void droppedProfileImports();
+    void exportReadsBackAsTheCurve();
+    void preampOfferLowersHeadphoneVolume();
     void saveThenRecall();
     void recallWithNothingSavedChangesNothing();
     void fiveBandSaveKeepsUpperBands();
@@ -413,14 +427,204 @@ void tst_Equalizer::fiveBandGameKeepsTypes()
     QCOMPARE(rig.device.eqFreq(0, 1), 60.0);
 }
 
-void tst_Equalizer::musicDoesNothing()
+void tst_Equalizer::musicPreset_data()
 {
-    Rig rig(1);
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<int>("lastType");
+    QTest::addColumn<int>("lastFreq");
+    QTest::newRow("ten bands: shelves at both ends") << 1 << int(EqHighShelf) << 16000;
+    QTest::newRow("five bands: Bells, the last lifts the treble") << 0 << int(EqBell) << 6000;
+}
+
+void tst_Equalizer::musicPreset()
+{
+    QFETCH(int, variant);
+    Rig rig(variant);
+    const int count = rig.frame()->bandCount();
     QSignalSpy changed(rig.frame(), &ParaFrame::parameterChanged);
     rig.clickPreset("musicBtn");
-    QCOMPARE(changed.count(), 0);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(rig.device.pendingWriteCount(), 2 * count);
+    for (int b = 0; b < count; ++b)
+        QVERIFY(rig.band(b)->isEnabled());
+    QCOMPARE(rig.band(0)->gain(), 4.0);
+    QTEST(rig.band(count - 1)->type(), "lastType");
+    QTEST(rig.band(count - 1)->freq(), "lastFreq");
+    rig.device.syncOnce();
+    QCOMPARE(rig.device.eqGain(rig.frame()->bank(), 0), 4.0);
+}
+
+namespace {
+
+// Every filter fits a band of the ten-band bank as it stands.
+const QByteArray kTenBandProfile("Preamp: -5 dB\n"
+                                 "Filter 1: ON LSC Fc 40 Hz Gain 4.0 dB Q 0.70\n"
+                                 "Filter 2: ON PK Fc 70 Hz Gain 2.5 dB Q 1.40\n"
+                                 "Filter 3: ON PK Fc 150 Hz Gain -2.0 dB Q 1.00\n"
+                                 "Filter 4: ON PK Fc 1200 Hz Gain -3.0 dB Q 3.00\n"
+                                 "Filter 5: ON PK Fc 4500 Hz Gain 3.0 dB Q 2.00\n"
+                                 "Filter 6: ON HSC Fc 13000 Hz Gain -2.5 dB Q 0.70\n");
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+    return path;
+}
+
+QVector<EqBandState> bandsOf(const ParaFrame *frame)
+{
+    QVector<EqBandState> bands;
+    for (int b = 0; b < frame->bandCount(); ++b)
+        bands.append({ frame->isBandEnabled(b), frame->bandType(b), frame->bandGain(b),
+            double(frame->bandFreq(b)), frame->bandQ(b) });
+    return bands;
+}
+
+bool sameBands(const QVector<EqBandState> &a, const QVector<EqBandState> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a[i].enabled != b[i].enabled || a[i].type != b[i].type || a[i].gain != b[i].gain
+            || a[i].freq != b[i].freq || a[i].q != b[i].q)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void tst_Equalizer::importWaitsThenWritesEachBandOnce()
+{
+    Rig rig(1);
+    QCOMPARE(rig.eq->plotMenu()->actions().size(), 2);
+    QCOMPARE(rig.eq->plotMenu()->actions().at(0)->text(), QStringLiteral("Import…"));
+    QCOMPARE(rig.eq->plotMenu()->actions().at(1)->text(), QStringLiteral("Export…"));
+
+    QTemporaryDir dir;
+    const QVector<EqBandState> before = bandsOf(rig.frame());
+    QVERIFY(rig.eq->importProfile(writeFile(dir, "ParametricEQ.txt", kTenBandProfile)));
+    QVERIFY(rig.eq->fitPending());
     QCOMPARE(rig.device.pendingWriteCount(), 0);
-    QVERIFY(!rig.band(0)->isEnabled());
+    QVERIFY(sameBands(bandsOf(rig.frame()), before));
+    auto *line = rig.eq->findChild<QLabel *>("fitLabel");
+    QVERIFY(line->isVisible());
+    QVERIFY2(line->text().startsWith("Fit: RMS 0.0"), qPrintable(line->text()));
+    QVERIFY(line->text().contains("lower the volume"));
+    // The target dashed beside the fitted curve; no band markers meanwhile.
+    QCOMPARE(rig.plot()->graph(3)->dataCount(), kEqGridPoints);
+    QCOMPARE(rig.plot()->graph(3)->pen().style(), Qt::DashLine);
+    for (int b = 0; b < rig.frame()->bandCount(); ++b)
+        QVERIFY(!rig.eq->marker(b)->visible());
+
+    const EqFitResult fit = rig.eq->pendingFit();
+    QTest::mouseClick(rig.eq->findChild<QPushButton *>("applyFitBtn"), Qt::LeftButton);
+    QVERIFY(!rig.eq->fitPending());
+    QVERIFY(!line->isVisible());
+    // One band write (its two registers) per band, through the normal path.
+    QCOMPARE(rig.device.pendingWriteCount(), 2 * rig.frame()->bandCount());
+    QVERIFY(sameBands(bandsOf(rig.frame()), fit.bands));
+    QCOMPARE(rig.plot()->graph(3)->dataCount(), 0);
+    QCOMPARE(rig.eq->curveState().totalY, fit.curve);
+    rig.device.syncOnce();
+    for (int b = 0; b < rig.frame()->bandCount(); ++b) {
+        QCOMPARE(rig.device.eqFreq(1, b), fit.bands[b].freq);
+        QCOMPARE(rig.device.eqEnable(1, b), fit.bands[b].enabled);
+    }
+}
+
+void tst_Equalizer::importCancelledWritesNothing()
+{
+    Rig rig(0);
+    QTemporaryDir dir;
+    const QVector<EqBandState> before = bandsOf(rig.frame());
+    const QVector<double> curve = rig.eq->curveState().totalY;
+    QVERIFY(rig.eq->importProfile(writeFile(dir, "eq.txt", kTenBandProfile)));
+    QTest::mouseClick(rig.eq->findChild<QPushButton *>("cancelFitBtn"), Qt::LeftButton);
+    QVERIFY(!rig.eq->fitPending());
+    QCOMPARE(rig.device.pendingWriteCount(), 0);
+    QVERIFY(sameBands(bandsOf(rig.frame()), before));
+    QCOMPARE(rig.eq->curveState().totalY, curve);
+    QCOMPARE(rig.plot()->graph(3)->dataCount(), 0);
+}
+
+void tst_Equalizer::badImportChangesNothing()
+{
+    Rig rig(1);
+    QTemporaryDir dir;
+    QVERIFY(!rig.eq->importProfile(
+        writeFile(dir, "eq.txt", "Preamp: -1 dB\nFilter 1: ON PK Fc 100 Hz Gain x dB Q 1\n")));
+    QVERIFY(!rig.eq->fitPending());
+    auto *line = rig.eq->findChild<QLabel *>("fitLabel");
+    QVERIFY2(line->text().contains("line 2: \"x\" is not a number"), qPrintable(line->text()));
+    QVERIFY(!rig.eq->findChild<QPushButton *>("applyFitBtn")->isVisible());
+    QVERIFY(!rig.eq->importProfile(dir.filePath("missing.csv")));
+    QCOMPARE(rig.device.pendingWriteCount(), 0);
+    QCOMPARE(rig.plot()->graph(3)->dataCount(), 0);
+}
+
+void tst_Equalizer::droppedProfileImports()
+{
+    Rig rig(1);
+    QTemporaryDir dir;
+    auto dropOnPlot = [&](const QString &path) {
+        QMimeData mime;
+        mime.setUrls({ QUrl::fromLocalFile(path) });
+        const QPoint at = rig.plot()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rig.plot(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rig.plot(), &drop);
+        return drop.isAccepted();
+    };
+    QVERIFY(!dropOnPlot(writeFile(dir, "song.wav", "RIFF")));
+    QVERIFY(!rig.eq->fitPending());
+    QVERIFY(dropOnPlot(writeFile(dir, "curve.csv", "frequency,equalization\n20,3\n20000,-2\n")));
+    QVERIFY(rig.eq->fitPending());
+    QCOMPARE(rig.device.pendingWriteCount(), 0);
+}
+
+void tst_Equalizer::exportReadsBackAsTheCurve()
+{
+    Rig rig(1);
+    rig.clickPreset("gameBtn");
+    rig.eq->refresh();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ParametricEQ.txt");
+    QVERIFY(rig.eq->exportProfile(path));
+    const EqProfileResult back = readEqProfile(path);
+    QVERIFY2(back.ok, qPrintable(back.errorText()));
+    QCOMPARE(back.profile.filters.size(), 10);
+    QVERIFY(back.profile.preamp < 0);
+    double rms = 0, max = 0;
+    eqCurveErrors(eqProfileTarget(back.profile), rig.eq->curveState().totalY, &rms, &max);
+    QVERIFY2(rms < 0.05, qPrintable(QString::number(rms)));
+    // A folder cannot be written over: said in the line, nothing else changes.
+    QVERIFY(!rig.eq->exportProfile(dir.path()));
+    QVERIFY(rig.eq->findChild<QLabel *>("fitLabel")->text().startsWith("Not exported"));
+}
+
+void tst_Equalizer::preampOfferLowersHeadphoneVolume()
+{
+    Rig rig(1);
+    rig.device.setHeadphoneVolume(-10);
+    rig.device.syncOnce();
+    QTemporaryDir dir;
+    QVERIFY(rig.eq->importProfile(writeFile(dir, "eq.txt", kTenBandProfile)));
+    const int lower = int(std::ceil(rig.eq->pendingFit().preampNeeded()));
+    QVERIFY(lower > 0);
+    auto *offer = rig.eq->findChild<QCheckBox *>("headphoneBox");
+    QVERIFY(offer->isVisible());
+    QVERIFY(offer->text().contains(QString::number(lower)));
+    offer->setChecked(true);
+    QTest::mouseClick(rig.eq->findChild<QPushButton *>("applyFitBtn"), Qt::LeftButton);
+    rig.device.syncOnce();
+    QCOMPARE(rig.device.headphoneVolume(), -10 - lower);
 }
 
 void tst_Equalizer::saveThenRecall()

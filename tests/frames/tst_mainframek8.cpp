@@ -80,7 +80,8 @@ void tst_MainFrameK8::refreshShowsDeviceAndWritesNothing()
     QCOMPARE(child<QSlider>("echoSlider")->value(), 100);
     QCOMPARE(child<QSlider>("vcSlider")->value(), 70);
     QCOMPARE(m_frame->echo()->ratio(), -20);
-    QVERIFY(child<QWidget>("eqBtn")->isHidden());
+    // The five-band equalizer is the adapter's own: its button shows.
+    QVERIFY(!child<QWidget>("eqBtn")->isHidden());
 
     f->sim.setRegisterValue(Register::MicVolume, fineMicRegister(-51));
     f->sim.setRegisterValue(Register::Voice, 40);
@@ -224,7 +225,7 @@ void tst_MainFrameK8::defaultOnlyStoresDeviceDefaults()
 
 void tst_MainFrameK8::disablingHidesSecondaryWindows()
 {
-    // The equalizer window, whose button this model hides, is made on demand.
+    // The equalizer window is made on demand.
     QVERIFY(!m_frame->equalizer());
     m_frame->setFrameDisabled(true);
     m_frame->setFrameDisabled(false);
