@@ -1,8 +1,12 @@
 #include "busrig.h"
 
+#include "equalizer/eqfit.h"
+#include "equalizer/eqprofile.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -29,6 +33,7 @@ private slots:
     void badInputExitCodes_data();
     void badInputExitCodes();
     void eqAndPresets();
+    void eqImportThenExport();
     void monitorPrintsOneLinePerChange();
     void directOnTheAdapter_data();
     void directOnTheAdapter();
@@ -143,6 +148,11 @@ void tst_Ctl::badInputExitCodes_data()
         << QStringList { "set", "bass", "1" } << 1 << "no setting \"bass\"";
     QTest::newRow("value missing") << QStringList { "set", "echo" } << 1 << "NAME and VALUE";
     QTest::newRow("get unknown") << QStringList { "get", "bass" } << 1 << "no \"bass\"";
+    QTest::newRow("import without a file") << QStringList { "eq", "import" } << 1 << "import FILE";
+    QTest::newRow("import of a missing file")
+        << QStringList { "eq", "import", "/nonexistent/eq.txt" } << 1 << "/nonexistent/eq.txt";
+    QTest::newRow("import of a device node")
+        << QStringList { "eq", "import", "/dev/null" } << 1 << "/dev/null";
     QTest::newRow("band not a number")
         << QStringList { "eq", "set", "x", "gain=1" } << 1 << "band number";
     QTest::newRow("field without value")
@@ -183,6 +193,48 @@ void tst_Ctl::eqAndPresets()
     QCOMPARE(m_rig->device()->voiceRatio(), 70);
     const Run list = ctl({ "preset", "list" });
     QCOMPARE(list.out, QStringLiteral("Custom1\nCustom2\nCustom3 (current)\n"));
+}
+
+void tst_Ctl::eqImportThenExport()
+{
+    startRig();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ParametricEQ.txt"));
+    const QByteArray profile("Preamp: -4 dB\n"
+                             "Filter 1: ON PK Fc 30 Hz Gain 3 dB Q 0.8\n"
+                             "Filter 2: ON PK Fc 80 Hz Gain -2 dB Q 1.5\n"
+                             "Filter 3: ON PK Fc 200 Hz Gain 1.5 dB Q 1\n"
+                             "Filter 4: ON PK Fc 600 Hz Gain -2.5 dB Q 2\n"
+                             "Filter 5: ON PK Fc 3000 Hz Gain 4 dB Q 1.2\n"
+                             "Filter 6: ON BP Fc 500 Hz Q 1\n");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(profile);
+    file.close();
+
+    const Run run = ctl({ "eq", "import", path });
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.out.startsWith("fit: rms 0.0") && run.out.contains("skipped: line 7"),
+        qPrintable(run.out));
+    // The five bands the adapter now holds draw the profile's curve.
+    QVector<EqBandState> bands;
+    for (int b = 0; b < 5; ++b) {
+        Device *d = m_rig->device();
+        bands.append({ d->eqEnable(0, b), int(d->eqType(0, b)), d->eqGain(0, b), d->eqFreq(0, b),
+            d->eqQ(0, b) });
+    }
+    const QVector<double> curve = eqBandsCurve(bands);
+    double rms = 0, max = 0;
+    eqCurveErrors(curve, eqProfileTarget(parseApoProfile(profile).profile), &rms, &max);
+    QVERIFY2(rms < 0.1, qPrintable(QString::number(rms)));
+
+    const Run exported = ctl({ "eq", "export" });
+    QCOMPARE(exported.code, 0);
+    const EqProfileResult back = parseApoProfile(exported.out.toUtf8());
+    QVERIFY2(back.ok, qPrintable(exported.out));
+    QCOMPARE(back.profile.filters.size(), 5);
+    eqCurveErrors(curve, eqProfileTarget(back.profile), &rms, &max);
+    QVERIFY2(rms < 0.05, qPrintable(exported.out));
 }
 
 void tst_Ctl::monitorPrintsOneLinePerChange()

@@ -1,4 +1,7 @@
 #include "device/devicemodels.h"
+#include "equalizer/eqbank.h"
+#include "equalizer/eqfit.h"
+#include "equalizer/eqprofile.h"
 #include "simulator/hiddevice/simulateddevice.h"
 #include "tools/ctl/busclient.h"
 #include "tools/ctl/directclient.h"
@@ -10,6 +13,7 @@
 #include <QJsonDocument>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -23,6 +27,10 @@ const char Usage[] = R"(Commands:
                                   set echo on
   eq [--json]                     the equalizer bands (counted from 0)
   eq set BAND [enabled=on|off] [type=Bell|LP|HP|LS|HS] [freq=HZ] [gain=DB] [q=Q]
+  eq import FILE                  fit the bands to a parametric profile (Equalizer
+                                  APO / AutoEq text) or response CSV, write them
+                                  and print the fit's errors
+  eq export                       the bands as parametric text
   preset list [--json]            the three presets and the current one
   preset use NAME                 load a saved preset into the adapter
   preset save NAME                store the adapter's settings under a preset
@@ -120,6 +128,90 @@ int set(AdapterClient &client, const Invocation &cmd)
     });
 }
 
+// The adapter's bands as the curve code takes them.
+QVector<EqBandState> bandStates(const QVariantList &bands)
+{
+    QVector<EqBandState> states;
+    for (const QVariant &value : bands) {
+        const QVariantMap band = value.toMap();
+        EqBandState state;
+        state.enabled = band.value(QStringLiteral("enabled")).toBool();
+        for (int type = EqBell; type <= EqHighShelf; ++type) {
+            if (band.value(QStringLiteral("type")).toString() == eqFilterTypeText(type))
+                state.type = type;
+        }
+        state.freq = band.value(QStringLiteral("freq")).toDouble();
+        state.gain = band.value(QStringLiteral("gain")).toDouble();
+        state.q = band.value(QStringLiteral("q")).toDouble();
+        states.append(state);
+    }
+    return states;
+}
+
+int eqExport(AdapterClient &client)
+{
+    QVariantMap values;
+    AdapterClient::Answer answer;
+    if (!client.properties(&values, &answer))
+        return fail(answer.code, answer.message);
+    const QVector<EqBandState> bands
+        = bandStates(values.value(QStringLiteral("EqualizerBands")).toList());
+    const QVector<double> curve = eqBandsCurve(bands);
+    const QVector<double> grid = buildFrequencyGrid();
+    double peak = 0;
+    for (int k = 0; k < grid.size(); ++k) {
+        if (grid[k] >= 20 && grid[k] <= 20000)
+            peak = std::max(peak, curve[k]);
+    }
+    print(exportApoProfile(bands, peak));
+    return 0;
+}
+
+// Fits the adapter's bank to the file and writes every band; nothing is
+// written when the file cannot be used.
+int eqImport(AdapterClient &client, const QString &path)
+{
+    QVariantMap values;
+    AdapterClient::Answer answer;
+    if (!client.properties(&values, &answer))
+        return fail(answer.code, answer.message);
+    const int count = values.value(QStringLiteral("EqualizerBands")).toList().size();
+    if (count != kEqFiveBandCount && count != kEqTenBandCount)
+        return fail(AdapterClient::NoAdapter, QStringLiteral("the adapter has no equalizer"));
+    const EqProfileResult read = readEqProfile(path);
+    if (!read.ok)
+        return fail(AdapterClient::BadInput, QStringLiteral("%1: %2").arg(path, read.errorText()));
+    const EqFitResult fit
+        = fitEqProfile(read.profile, count == kEqFiveBandCount ? kEqFiveBandBank : kEqTenBandBank);
+    for (int b = 0; b < fit.bands.size(); ++b) {
+        const EqBandState &band = fit.bands[b];
+        const QVariantMap fields {
+            { QStringLiteral("enabled"),
+                band.enabled ? QStringLiteral("on") : QStringLiteral("off") },
+            { QStringLiteral("type"), eqFilterTypeText(band.type) },
+            { QStringLiteral("freq"), QString::number(int(band.freq)) },
+            { QStringLiteral("gain"), QString::number(band.gain, 'f', 1) },
+            { QStringLiteral("q"), QString::number(band.q, 'f', 1) },
+        };
+        const int code
+            = waitFor([&](const AdapterClient::Reply &reply) { client.setBand(b, fields, reply); });
+        if (code != 0)
+            return code;
+    }
+    QString text = QStringLiteral("fit: rms %1 dB, max %2 dB (20 Hz to 16 kHz)\n")
+                       .arg(fit.rmsError, 0, 'f', 2)
+                       .arg(fit.maxError, 0, 'f', 2);
+    if (fit.preampNeeded() > 0)
+        text += QStringLiteral("the curve rises %1 dB above 0 dB: lower the volume by as much\n")
+                    .arg(fit.preampNeeded(), 0, 'f', 1);
+    for (const EqFitMiss &miss : fit.misses)
+        text += QStringLiteral("not as it stood: line %1: %2\n").arg(miss.line).arg(miss.text);
+    for (const EqProfileNote &note : read.profile.skipped)
+        text += QStringLiteral("skipped: line %1: %2\n").arg(note.line).arg(note.text);
+    print(text);
+    return 0;
+}
+
 int eq(AdapterClient &client, const Invocation &cmd)
 {
     if (cmd.args.isEmpty()) {
@@ -134,8 +226,13 @@ int eq(AdapterClient &client, const Invocation &cmd)
             print(CtlOutput::bandsText(bands));
         return 0;
     }
+    if (cmd.args.first() == QLatin1String("export") && cmd.args.size() == 1)
+        return eqExport(client);
+    if (cmd.args.first() == QLatin1String("import") && cmd.args.size() == 2)
+        return eqImport(client, cmd.args.at(1));
     if (cmd.args.first() != QLatin1String("set") || cmd.args.size() < 2)
-        return usage(QStringLiteral("eq takes nothing or: set BAND [FIELD=VALUE]..."));
+        return usage(
+            QStringLiteral("eq takes nothing, set BAND [FIELD=VALUE]..., import FILE or export"));
     bool ok = false;
     const int band = cmd.args.at(1).toInt(&ok);
     if (!ok)

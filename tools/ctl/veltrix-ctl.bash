@@ -47,7 +47,7 @@ _veltrix_ctl()
         fi ;;
     eq)
         if [[ $n == 1 ]]; then
-            COMPREPLY=($(compgen -W "set" -- "$cur"))
+            COMPREPLY=($(compgen -W "set import export" -- "$cur"))
         elif [[ $n -ge 3 ]]; then
             COMPREPLY=($(compgen -W "enabled=on enabled=off type= freq= gain= q=" -- "$cur"))
             compopt -o nospace 2>/dev/null
