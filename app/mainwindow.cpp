@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "app/language.h"
+#include "app/trayactions.h"
 #include "app/windowpresets.h"
 #include "control/adaptercontrol.h"
 #include "dbus/adapterservice.h"
@@ -257,13 +258,15 @@ void MainWindow::onUpdate(bool finished)
 
 void MainWindow::onSystemTrayActivated(QSystemTrayIcon::ActivationReason reason)
 {
-    if (reason == QSystemTrayIcon::DoubleClick)
-        show();
+    // KDE's and GNOME's tray hosts report a click as Trigger and never send a
+    // double click; other hosts send both.
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+        activate();
 }
 
 void MainWindow::onShowMainWindow()
 {
-    show();
+    activate();
 }
 
 bool MainWindow::isUpdateUnderWay() const
@@ -389,6 +392,15 @@ void MainWindow::on_minBtn_clicked()
         trayIcon->setToolTip(deviceName);
         trayIcon->setContextMenu(trayMenu);
         connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::onSystemTrayActivated);
+        // The window is hidden while the menu is used: a failed quick action
+        // is told in a tray message.
+        const QString program = m_env.autostartProgram.isEmpty()
+            ? QCoreApplication::applicationFilePath()
+            : m_env.autostartProgram;
+        auto *quick = new TrayActions(m_control, program, trayMenu, quitAction);
+        connect(quick, &TrayActions::problem, trayIcon, [this](const QString &message) {
+            trayIcon->showMessage(deviceName, message, QSystemTrayIcon::Warning);
+        });
     }
     trayIcon->setVisible(true);
 }

@@ -52,6 +52,9 @@ struct MainWindowEnvironment {
     std::function<void(int code)> exitProcess;
     // Whether the desktop shows tray icons. Null: ask the desktop.
     std::function<bool()> trayAvailable;
+    // What the tray's "start at login" entry starts (with --hidden). Empty:
+    // this executable.
+    QString autostartProgram;
     // Called once with the update dialog right after it is made.
     std::function<void(UpdateDialog *)> updateDialogCreated;
 };

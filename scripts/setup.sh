@@ -12,6 +12,8 @@ packages=(
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev qttools5-dev qttools5-dev-tools
   libqcustomplot-dev libhidapi-dev libudev-dev
   openssl dbus
+  # validating the installed desktop entry and metainfo; cpack's library scan
+  desktop-file-utils appstream file
 )
 
 missing=()

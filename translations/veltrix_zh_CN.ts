@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>Autostart</name>
+    <message>
+        <source>Could not remove %1: %2</source>
+        <translation>无法删除 %1：%2</translation>
+    </message>
+    <message>
+        <source>The program&apos;s path %1 cannot be started from a login entry.</source>
+        <translation>程序路径 %1 无法用于登录时启动。</translation>
+    </message>
+    <message>
+        <source>Could not create the folder %1.</source>
+        <translation>无法创建文件夹 %1。</translation>
+    </message>
+    <message>
+        <source>Could not write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+</context>
+<context>
     <name>EchoDialog</name>
     <message>
         <source>Dialog</source>
@@ -332,6 +351,25 @@
     <message>
         <source>Dialog</source>
         <translation>对话框</translation>
+    </message>
+</context>
+<context>
+    <name>TrayActions</name>
+    <message>
+        <source>Mute microphone</source>
+        <translation>麦克风静音</translation>
+    </message>
+    <message>
+        <source>Start at login</source>
+        <translation>登录时启动</translation>
+    </message>
+    <message>
+        <source>The microphone could not be muted or unmuted: %1</source>
+        <translation>无法切换麦克风静音：%1</translation>
+    </message>
+    <message>
+        <source>The preset %1 could not be loaded: %2</source>
+        <translation>无法载入预设 %1：%2</translation>
     </message>
 </context>
 <context>

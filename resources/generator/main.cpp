@@ -117,9 +117,17 @@ int main(int argc, char *argv[])
         ok = savePng(image, root.filePath(QStringLiteral("image/") + picture.name)) && ok;
     }
 
+    // The same logo pictures serve as the window and tray icon and, installed
+    // into the hicolor theme, as the desktop entry's icon.
     QVector<QImage> icons;
-    for (int size : { 16, 24, 32, 48, 64, 128, 256 })
+    for (int size : { 16, 24, 32, 48, 64, 128, 256 }) {
         icons.append(paintLogo(size, size));
+        const QString dir = QStringLiteral("icons/hicolor/%1x%1/apps").arg(size);
+        ok = root.mkpath(dir)
+            && savePng(
+                icons.last(), root.filePath(dir + QStringLiteral("/com.veltrix.GamingAudio.png")))
+            && ok;
+    }
     ok = writeFile(root.filePath(QStringLiteral("image/logo.ico")), icoFromImages(icons)) && ok;
     ok = writeFile(root.filePath(QStringLiteral("resources.qrc")), qrcText(root, pictures)) && ok;
     return ok ? 0 : 1;

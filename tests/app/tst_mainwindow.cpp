@@ -1,4 +1,7 @@
 #include "app/mainwindow.h"
+#include "control/adaptercontrol.h"
+#include "control/presetbook.h"
+#include "control/settingtable.h"
 #include "device/device.h"
 #include "device/devicemodels.h"
 #include "device/registermap.h"
@@ -8,6 +11,7 @@
 #include "frames/mainframek8.h"
 #include "frames/modelframes.h"
 #include "frames/systemframe.h"
+#include "platform/autostart.h"
 #include "platform/devicenotifier.h"
 #include "resources/resources.h"
 #include "simulator/bootloader/simulatedbootloader.h"
@@ -18,6 +22,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -78,7 +83,8 @@ private slots:
     void unplugHidesAndReplugRebuilds();
     void sleepClosesAndResumeReconnects();
     void arrivalWhileOfflineRescans();
-    void trayDoubleClickShows();
+    void trayClickShows();
+    void trayQuickActions();
     void quitConfirmation();
     void trayQuitEndsWithoutAsking();
     void quitDuringDownloadAsksFirst();
@@ -216,7 +222,7 @@ void tst_MainWindow::arrivalWhileOfflineRescans()
     QVERIFY(frame);
 }
 
-void tst_MainWindow::trayDoubleClickShows()
+void tst_MainWindow::trayClickShows()
 {
     Rig rig;
     rig.window->show();
@@ -227,23 +233,110 @@ void tst_MainWindow::trayDoubleClickShows()
     QVERIFY(tray->isVisible());
     QCOMPARE(tray->toolTip(), QStringLiteral("Veltrix Gaming Audio"));
     const QList<QAction *> actions = rig.window->systemTrayMenu()->actions();
-    QCOMPARE(actions.size(), 2);
-    QCOMPARE(actions.at(0)->text(), QStringLiteral("Launch Veltrix Gaming Audio"));
-    QCOMPARE(actions.at(1)->text(), QStringLiteral("Quit"));
+    QCOMPARE(actions.first()->text(), QStringLiteral("Launch Veltrix Gaming Audio"));
+    QCOMPARE(actions.last()->text(), QStringLiteral("Quit"));
 
-    rig.window->onSystemTrayActivated(QSystemTrayIcon::Trigger);
-    rig.window->onSystemTrayActivated(QSystemTrayIcon::Context);
+    // Through the icon's own signal, as the tray host reports it: a context
+    // request leaves the window hidden, a click (all KDE and GNOME send) or
+    // a double click brings it back.
+    emit tray->activated(QSystemTrayIcon::Context);
     QVERIFY(!rig.window->isVisible());
-    rig.window->onSystemTrayActivated(QSystemTrayIcon::DoubleClick);
+    emit tray->activated(QSystemTrayIcon::Trigger);
     QVERIFY(rig.window->isVisible());
     QVERIFY(tray->isVisible());
+    QMetaObject::invokeMethod(rig.window.get(), "on_minBtn_clicked");
+    QVERIFY(!rig.window->isVisible());
+    emit tray->activated(QSystemTrayIcon::DoubleClick);
+    QVERIFY(rig.window->isVisible());
 
     // Minimising again reuses the tray; the launch action shows the window.
     QMetaObject::invokeMethod(rig.window.get(), "on_minBtn_clicked");
     QCOMPARE(rig.window->systemTrayIcon(), tray);
-    actions.at(0)->trigger();
+    actions.first()->trigger();
     QVERIFY(rig.window->isVisible());
     QVERIFY(rig.exitCodes.isEmpty());
+}
+
+void tst_MainWindow::trayQuickActions()
+{
+    Rig rig;
+    QVERIFY(rig.window->deviceLink()->isOnline());
+    QMetaObject::invokeMethod(rig.window.get(), "on_minBtn_clicked");
+    QMenu *menu = rig.window->systemTrayMenu();
+    QVERIFY(menu);
+    auto action
+        = [menu](const char *name) { return menu->findChild<QAction *>(QLatin1String(name)); };
+    QAction *mute = action("micMuteAction");
+    QAction *autostart = action("autostartAction");
+    QVERIFY(mute && autostart);
+    QVERIFY(menu->actions().contains(mute));
+    QVERIFY(menu->actions().contains(autostart));
+
+    // The microphone's mute, as the adapter has it.
+    AdapterControl *control = rig.window->adapterControl();
+    const SettingSpec *muteSpec
+        = SettingTable::find(QStringLiteral("K8"), QStringLiteral("mic-mute"));
+    QVERIFY(muteSpec);
+    auto muted = [&] { return control->value(*muteSpec).toBool(); };
+    QTRY_VERIFY(control->isFresh());
+    const bool before = muted();
+    emit menu->aboutToShow();
+    QVERIFY(mute->isEnabled());
+    QCOMPARE(mute->isChecked(), before);
+    mute->trigger();
+    QTRY_COMPARE(muted(), !before);
+    mute->setChecked(before); // whatever the menu showed, the adapter decides
+    emit menu->aboutToShow();
+    QCOMPARE(mute->isChecked(), !before);
+    mute->trigger();
+    QTRY_COMPARE(muted(), before);
+
+    // The presets under their names, the current one checked; one saved
+    // earlier loads from the menu.
+    PresetBook *book = control->presets();
+    const QStringList names = book->names();
+    QCOMPARE(names.size(), 3);
+    bool saved = false;
+    for (const QString &name : { names.at(1), names.at(0) }) {
+        saved = false;
+        control->savePreset(name, [&saved](const AdapterControl::Outcome &o) { saved = o.ok(); });
+        QTRY_VERIFY(saved);
+    }
+    emit menu->aboutToShow();
+    QAction *second = action("presetAction2");
+    QVERIFY(second);
+    QCOMPARE(second->text(), names.at(1));
+    QVERIFY(action("presetAction1")->isChecked());
+    QVERIFY(!second->isChecked());
+    QVERIFY(second->isEnabled());
+    second->trigger();
+    QTRY_COMPARE(book->current(), names.at(1));
+    emit menu->aboutToShow();
+    QVERIFY(second->isChecked());
+    QVERIFY(!action("presetAction1")->isChecked());
+
+    // Start at login: the entry is written and removed, and the check mark
+    // follows the file, removed by hand too.
+    const QString entry = Autostart::entryPath();
+    QFile::remove(entry);
+    emit menu->aboutToShow();
+    QVERIFY(!autostart->isChecked());
+    autostart->trigger();
+    QVERIFY(autostart->isChecked());
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(file.readAll())
+                .contains(QStringLiteral("Exec=") + QCoreApplication::applicationFilePath()
+                    + QStringLiteral(" --hidden\n")));
+    file.close();
+    QVERIFY(QFile::remove(entry));
+    emit menu->aboutToShow();
+    QVERIFY(!autostart->isChecked());
+    autostart->trigger();
+    QVERIFY(QFileInfo::exists(entry));
+    autostart->trigger();
+    QVERIFY(!autostart->isChecked());
+    QVERIFY(!QFileInfo::exists(entry));
 }
 
 void tst_MainWindow::quitConfirmation()
@@ -283,7 +376,7 @@ void tst_MainWindow::trayQuitEndsWithoutAsking()
     Rig rig;
     QMetaObject::invokeMethod(rig.window.get(), "on_minBtn_clicked");
     QPointer<QMenu> menu = rig.window->systemTrayMenu();
-    menu->actions().at(1)->trigger();
+    menu->actions().last()->trigger();
     QCOMPARE(rig.exitCodes, QList<int> { 0 });
     QVERIFY(!rig.window->currentQuitDialog());
     QVERIFY(!rig.window->systemTrayIcon());

@@ -27,8 +27,8 @@ QSet<QString> tableProductIds()
 } // namespace
 
 // The model table is the one home of what differs between models: these
-// tests keep the files that cannot read it (the udev rule, the README) in
-// step with it, and its look-ups honest.
+// tests keep the files that cannot read it (the udev rule, the metainfo, the
+// README) in step with it, and its look-ups honest.
 class tst_DeviceModels : public QObject {
     Q_OBJECT
 
@@ -37,6 +37,7 @@ private slots:
     void lookUps();
     void codesAndProductIdsAreUnique();
     void udevRuleCoversExactlyTheTable();
+    void metainfoOffersTheProgramForEachModel();
     void readmeListsEveryModel();
 };
 
@@ -102,6 +103,23 @@ void tst_DeviceModels::udevRuleCoversExactlyTheTable()
         granted.insert(m.captured(2));
     }
     QCOMPARE(granted, tableProductIds());
+}
+
+// Software centres suggest the program for a plugged-in device through the
+// metainfo's modalias lines (USB ids in upper-case hex).
+void tst_DeviceModels::metainfoOffersTheProgramForEachModel()
+{
+    const QString metainfo = readText(QStringLiteral(VELTRIX_METAINFO_FILE));
+    QVERIFY(!metainfo.isEmpty());
+    const QRegularExpression modalias(
+        QStringLiteral("<modalias>usb:v([0-9A-F]{4})p([0-9A-F]{4})\\*</modalias>"));
+    QSet<QString> offered;
+    for (auto it = modalias.globalMatch(metainfo); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QCOMPARE(m.captured(1).toUShort(nullptr, 16), DeviceId::Vendor);
+        offered.insert(m.captured(2).toLower());
+    }
+    QCOMPARE(offered, tableProductIds());
 }
 
 void tst_DeviceModels::readmeListsEveryModel()
