@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks a built package on this machine (as root, as in CI): lists it, runs
-# lintian (errors fail), installs it with apt-get, finds the installed program
+# lintian (errors fail), installs it with apt-get, runs the installed program
 # and removes (purges) it again.
 # Usage: scripts/check-package.sh path/to/veltrix-gaming-audio_*.deb
 set -euo pipefail
@@ -24,7 +24,7 @@ lintian --fail-on error --info "$deb"
 # Never leave the package behind, whatever fails below.
 trap 'apt-get purge -y -qq "$package" >/dev/null 2>&1 || true' EXIT
 apt-get install -y -qq --no-install-recommends "$deb"
-test -x /usr/bin/veltrix-gaming-audio
+/usr/bin/veltrix-gaming-audio --version
 apt-get purge -y -qq "$package"
 if dpkg-query -W "$package" >/dev/null 2>&1; then
   echo "$package is still known to dpkg after its purge" >&2

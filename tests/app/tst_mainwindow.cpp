@@ -411,7 +411,7 @@ void tst_MainWindow::quitDuringDownloadAsksFirst()
     QVERIFY(rig.window->isUpdateRunning());
 
     QMetaObject::invokeMethod(rig.window.get(), "on_minBtn_clicked");
-    rig.window->systemTrayMenu()->actions().at(1)->trigger();
+    rig.window->systemTrayMenu()->actions().last()->trigger();
     QVERIFY(rig.exitCodes.isEmpty());
     QuitDialog *question = rig.window->currentQuitDialog();
     QVERIFY(question);

@@ -55,6 +55,7 @@ private slots:
     void iconsAtEverySize_data();
     void iconsAtEverySize();
     void udevRuleIsInstalled();
+    void installedProgramPrintsVersion();
 
 private:
     QString usr(const QString &path) const
@@ -193,6 +194,19 @@ void tst_Install::udevRuleIsInstalled()
 {
     const QString rule = usr(QStringLiteral("lib/udev/rules.d/70-veltrix-gaming-audio.rules"));
     QVERIFY(readText(rule).contains(QStringLiteral("TAG+=\"uaccess\"")));
+}
+
+void tst_Install::installedProgramPrintsVersion()
+{
+    // No display and no bus: --version needs neither.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name :
+        { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS" })
+        environment.remove(QLatin1String(name));
+    const Run version = run(usr(QStringLiteral("bin/veltrix-gaming-audio")),
+        { QStringLiteral("--version") }, environment);
+    QVERIFY2(version.exitCode == 0, qPrintable(version.output));
+    QVERIFY2(version.output.contains(QStringLiteral(VELTRIX_VERSION)), qPrintable(version.output));
 }
 
 QTEST_GUILESS_MAIN(tst_Install)
