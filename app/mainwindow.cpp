@@ -105,6 +105,7 @@ void MainWindow::setUp()
 
     device = m_env.transport ? new Device(m_env.transport) : new Device();
     connect(device, &Device::connectChanged, this, &MainWindow::onConnectChanged);
+    connect(device, &Device::openFailedChanged, this, &MainWindow::onOpenFailedChanged);
     m_presets = std::make_unique<WindowPresets>(this);
     m_control = new AdapterControl(
         device, [this] { return currentModel(); }, m_presets.get());
@@ -153,6 +154,8 @@ void MainWindow::onConnectChanged(bool onlined)
 {
     if (!onlined) {
         ui->devLabel->setStyleSheet(QString::fromLatin1(OfflineStyle));
+        if (m_openProblem)
+            m_openProblem->close();
         if (controlFrame) {
             controlFrame->setFrameDisabled(true);
             controlFrame->hide();
@@ -167,8 +170,44 @@ void MainWindow::onConnectChanged(bool onlined)
     store.reset();
     deviceName = device->name();
     ui->devLabel->setText(deviceName);
+    // Plugged in but closed to us: controls would show values nothing
+    // reaches, so there are none, and the window says why and what helps.
+    if (device->isOpenFailed()) {
+        ui->devLabel->setStyleSheet(QString::fromLatin1(OfflineStyle));
+        showOpenProblem();
+        return;
+    }
+    if (m_openProblem)
+        m_openProblem->close();
     ui->devLabel->setStyleSheet(QString::fromLatin1(OnlineStyle));
     buildFrames();
+}
+
+void MainWindow::onOpenFailedChanged(bool)
+{
+    // The adapter stayed plugged in and could now be opened, or no longer:
+    // as a new connection.
+    onConnectChanged(true);
+}
+
+QString MainWindow::openProblemText()
+{
+    return tr("The adapter is plugged in, but this program cannot open it. If another program "
+              "is using the adapter, close that program. Otherwise install this program's udev "
+              "rule (70-veltrix-gaming-audio.rules, see the README), then unplug the adapter "
+              "and plug it in again.");
+}
+
+void MainWindow::showOpenProblem()
+{
+    if (!m_openProblem) {
+        m_openProblem = new QMessageBox(
+            QMessageBox::Warning, deviceName, openProblemText(), QMessageBox::Ok, this);
+        m_openProblem->setObjectName(QStringLiteral("openProblem"));
+        m_openProblem->setAttribute(Qt::WA_DeleteOnClose);
+        m_openProblem->setModal(false);
+    }
+    m_openProblem->show();
 }
 
 // Runs inside the device's connection report, with its connection lock held:
@@ -457,6 +496,8 @@ void MainWindow::retranslate()
 {
     // The form's retranslation empties the label, which shows no form text.
     ui->devLabel->setText(deviceName);
+    if (m_openProblem)
+        m_openProblem->setText(openProblemText());
     const QString next = Language::nativeName(Language::other(Language::current()));
     ui->languageBtn->setToolTip(tr("Switch the language to %1").arg(next));
     ui->languageBtn->setAccessibleName(tr("Language"));

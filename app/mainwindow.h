@@ -132,6 +132,9 @@ private:
     void askToQuit();
     QString quitQuestion() const;
     void quitNow();
+    void onOpenFailedChanged(bool failed);
+    void showOpenProblem();
+    static QString openProblemText();
 
     Ui::MainWindow *ui;
     MainWindowEnvironment m_env;
@@ -158,4 +161,6 @@ private:
     bool m_updating = false;
     DownloadLock m_downloadLock;
     QPointer<QMessageBox> m_settingsProblem;
+    // Says why the adapter that is plugged in does nothing, and the fix.
+    QPointer<QMessageBox> m_openProblem;
 };

@@ -7,24 +7,18 @@
 
 namespace {
 
-// The K8 microphone switch turns the level down to this (in dB); the
-// classic frames use their slider's minimum, -51 dB, the same code.
-constexpr double MicOffDb = -51.0;
-
-// Unmuting a muted microphone needs a level to come back to; the window's
-// switch leaves that to the slider, a script gets 0 dB.
-constexpr double MicUnmutedDb = 0.0;
-
+// The microphone switch is the Device's, as in the window: muting keeps the
+// level, unmuting brings it back (0 dB when this program kept none).
 QVariant micMuteK8(const Device &d)
 {
-    return d.micVolumeFine() < -50.5;
+    return d.isMicOff(true);
 }
 void setMicMuteK8(Device &d, double on)
 {
     if (on != 0.0)
-        d.setMicVolumeFine(MicOffDb, nullptr);
-    else if (micMuteK8(d).toBool())
-        d.setMicVolumeFine(MicUnmutedDb, nullptr);
+        d.switchMicOff(d.micVolumeFine(), true);
+    else if (d.isMicOff(true))
+        d.switchMicOn(true);
 }
 QVariant micVolumeK8(const Device &d)
 {
@@ -37,14 +31,14 @@ void setMicVolumeK8(Device &d, double dB)
 
 QVariant micMuteClassic(const Device &d)
 {
-    return d.micVolume() <= int(MicOffDb);
+    return d.isMicOff(false);
 }
 void setMicMuteClassic(Device &d, double on)
 {
     if (on != 0.0)
-        d.setMicVolume(int(MicOffDb));
-    else if (micMuteClassic(d).toBool())
-        d.setMicVolume(int(MicUnmutedDb));
+        d.switchMicOff(d.micVolume(), false);
+    else if (d.isMicOff(false))
+        d.switchMicOn(false);
 }
 QVariant micVolumeClassic(const Device &d)
 {

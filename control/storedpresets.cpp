@@ -7,8 +7,9 @@ namespace {
 // The rows of a fresh preset list; stored names take their places in order.
 const QStringList DefaultNames { QStringLiteral("Custom1"), QStringLiteral("Custom2"),
     QStringLiteral("Custom3") };
-// What a microphone switched off sends, in dB (both frame families).
-constexpr int MicOffDb = -51;
+// The voice slider's range, as in every frame.
+constexpr int VoiceRatioMinimum = 50;
+constexpr int VoiceRatioMaximum = 150;
 // The echo delay slider's range when the adapter reports no limit.
 constexpr int EchoDelayMaximum = 510;
 // Headphone level while dim is on, in dB.
@@ -92,31 +93,61 @@ bool StoredPresets::rename(const QString &from, const QString &to)
     return true;
 }
 
-// The K8 frame keeps the microphone slider in half-dB steps.
+// As the frames: only what the preset holds changes, and a microphone
+// switched off keeps its level to come back to.
+void StoredPresets::useMic(const PresetFields &p, bool fine)
+{
+    if (!p.micOn && !p.micDb)
+        return;
+    const bool off = p.micOn ? !*p.micOn : m_device->isMicOff(fine);
+    const double level = p.micDb.value_or(off ? m_device->micLevelToRestore()
+            : fine                            ? m_device->micVolumeFine()
+                                              : m_device->micVolume());
+    if (off)
+        m_device->switchMicOff(level, fine);
+    else if (fine)
+        m_device->setMicVolumeFine(qBound(-50.5, level, 12.0), nullptr);
+    else
+        m_device->setMicVolume(qBound(-51, int(level), 10));
+}
+
+void StoredPresets::saveMic(bool fine)
+{
+    const bool off = m_device->isMicOff(fine);
+    const double level = off ? m_device->micLevelToRestore()
+        : fine               ? m_device->micVolumeFine()
+                             : m_device->micVolume();
+    m_store->storeMicMute(!off);
+    if (fine)
+        m_store->storeMicLevel(level * 2, SettingsStore::MicUnit::HalfDb);
+    else
+        m_store->storeMicLevel(level, SettingsStore::MicUnit::Db);
+}
+
 void StoredPresets::useK8()
 {
-    if (m_store->storedMicMute())
-        m_device->setMicVolumeFine(m_store->storedMicVolume() / 2.0, nullptr);
-    else
-        m_device->setMicVolumeFine(MicOffDb, nullptr);
-    m_device->setEchoEnabled(m_store->storedEchoEnable());
-    m_device->setEchoLevel(m_store->storedEchoLevel());
-    m_device->setVoiceEnabled(m_store->storedVoiceEnable());
-    m_device->setVoiceRatio(m_store->storedVoiceRatio());
-    m_device->setEchoLoopRatio(m_store->storedEchoLoopRatio());
+    const PresetFields p = m_store->storedPreset(SettingsStore::MicUnit::HalfDb);
+    useMic(p, true);
+    if (p.echoOn)
+        m_device->setEchoEnabled(*p.echoOn);
+    if (p.echoLevel)
+        m_device->setEchoLevel(qBound(0, *p.echoLevel, 255));
+    if (p.voiceOn)
+        m_device->setVoiceEnabled(*p.voiceOn);
+    if (p.voiceRatio)
+        m_device->setVoiceRatio(qBound(VoiceRatioMinimum, *p.voiceRatio, VoiceRatioMaximum));
+    if (p.echoLoopRatio)
+        m_device->setEchoLoopRatio(qBound(-60, *p.echoLoopRatio, -1));
     const int limit
         = m_device->echoDelayLimit() > 0 ? m_device->echoDelayLimit() : EchoDelayMaximum;
-    const int delay = m_store->storedEchoDelay();
     // As the echo dialog: a delay outside the slider's range is not taken.
-    if (delay >= 0 && delay <= limit)
-        m_device->setEchoDelay(delay & ~1);
+    if (p.echoDelay && *p.echoDelay >= 0 && *p.echoDelay <= limit)
+        m_device->setEchoDelay(*p.echoDelay & ~1);
 }
 
 void StoredPresets::saveK8()
 {
-    const double mic = m_device->micVolumeFine();
-    m_store->storeMicMute(mic > -51.0);
-    m_store->storeMicVolume(mic * 2);
+    saveMic(true);
     m_store->storeEchoEnable(m_device->isEchoEnabled());
     m_store->storeEchoLevel(m_device->echoLevel());
     m_store->storeVoiceEnable(m_device->isVoiceEnabled());
@@ -127,25 +158,32 @@ void StoredPresets::saveK8()
 
 void StoredPresets::useClassic()
 {
-    m_device->setMicVolume(m_store->storedMicMute() ? int(m_store->storedMicVolume()) : MicOffDb);
-    m_device->setSidetoneEnabled(m_store->storedSidetone());
-    m_device->setHeadphoneOn(m_store->storedHeadphoneMute());
-    m_device->setHeadphoneVolume(int(m_store->storedHeadphoneVolume()));
-    m_device->setVoiceEnabled(m_store->storedVoiceEnable());
-    m_device->setVoiceRatio(m_store->storedVoiceRatio());
-    m_device->setStereoEnabled(m_store->storedStereoEnable());
-    m_device->setStereoValue(int(m_store->storedStereoValue()));
+    const PresetFields p = m_store->storedPreset(SettingsStore::MicUnit::Db);
+    useMic(p, false);
+    if (p.sidetone)
+        m_device->setSidetoneEnabled(*p.sidetone);
+    if (p.headphoneOn)
+        m_device->setHeadphoneOn(*p.headphoneOn);
     // Dim holds the headphones at its own level, as the frames' dim button.
-    if (m_store->storedHeadphoneDim())
+    if (p.headphoneDim && *p.headphoneDim)
         m_device->setHeadphoneVolume(DimmedVolume);
+    else if (p.headphoneDb)
+        m_device->setHeadphoneVolume(qBound(-51, int(*p.headphoneDb), 10));
+    if (p.voiceOn)
+        m_device->setVoiceEnabled(*p.voiceOn);
+    if (p.voiceRatio)
+        m_device->setVoiceRatio(qBound(VoiceRatioMinimum, *p.voiceRatio, VoiceRatioMaximum));
+    if (p.stereoOn)
+        m_device->setStereoEnabled(*p.stereoOn);
+    if (p.stereoValue)
+        m_device->setStereoValue(qBound(-12, int(*p.stereoValue), 12));
 }
 
 void StoredPresets::saveClassic()
 {
     // The stored "mute" values hold the switches' on state, as the frames
     // write them.
-    m_store->storeMicMute(m_device->micVolume() > MicOffDb);
-    m_store->storeMicVolume(m_device->micVolume());
+    saveMic(false);
     m_store->storeSidetone(m_device->isSidetoneEnabled());
     m_store->storeHeadphoneMute(!m_device->isHeadphoneMuted());
     m_store->storeHeadphoneVolume(m_device->headphoneVolume());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/presetbook.h"
+#include "settings/presetfields.h"
 
 #include <functional>
 #include <memory>
@@ -28,6 +29,8 @@ public:
 
 private:
     QStringList storedIds() const;
+    void useMic(const PresetFields &p, bool fine);
+    void saveMic(bool fine);
     void useK8();
     void useClassic();
     void saveK8();

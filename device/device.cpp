@@ -123,6 +123,11 @@ bool Device::isOnline() const
     return m_engine->isOnline();
 }
 
+bool Device::isOpenFailed() const
+{
+    return m_engine->isOpenFailed();
+}
+
 QString Device::model() const
 {
     return m_engine->model();

@@ -78,6 +78,22 @@ public:
     // Quantises dB onto the 0.5 dB grid and stores the result in *applied
     // (which may be null).
     void setMicVolumeFine(double dB, double *applied);
+    // The microphone switch, one for the frames, scripts and the command
+    // line. Off turns the level down to MicOffDb and keeps levelDb (the level
+    // the user had) to come back to; on sends the kept level and returns it.
+    // fine picks the half-dB field of model K8 over the whole-dB field of the
+    // classic models. GUI thread, like the setters.
+    static constexpr double MicOffDb = -51.0;
+    // What the microphone comes back to when no level was kept since start.
+    static constexpr double MicDefaultOnDb = 0.0;
+    bool isMicOff(bool fine) const;
+    void switchMicOff(double levelDb, bool fine);
+    double switchMicOn(bool fine);
+    // The level switching on brings back. A level chosen while the
+    // microphone is off (a preset, a control moved meanwhile) replaces it;
+    // levels at or below MicOffDb are not levels to come back to.
+    double micLevelToRestore() const { return m_micLevelKept; }
+    void keepMicLevel(double dB);
     bool isHeadphoneMuted() const;
     void setHeadphoneOn(bool on);
     int headphoneVolume() const;
@@ -161,6 +177,11 @@ public:
     // Stops synchronisation, closes the device and goes offline. GUI thread.
     void closeDevice();
     bool isOnline() const;
+    // The adapter found last is there but could not be opened: nobody gave
+    // this user its HID node (the program's udev rule is not installed), or
+    // another program holds it. It counts as online (it is plugged in), but
+    // nothing reaches it. GUI thread.
+    bool isOpenFailed() const;
     // The model code (device/devicemodels.h) of the device found last; empty
     // before the first find.
     // model() and info() are for the GUI thread, and safe inside a
@@ -183,6 +204,10 @@ public:
 signals:
     void settingChanged(uint item);
     void connectChanged(bool onlined);
+    // isOpenFailed() changed while the adapter stayed connected (a new
+    // connection reports it through connectChanged). Emitted by scanDevice()
+    // under the same rules as connectChanged.
+    void openFailedChanged(bool failed);
     // The adapter took a queued write: its value is in the cache. The poll
     // after it sees no change for that register (its snapshot is taken after
     // the writes), so this is the only report of a change the program made.
@@ -215,4 +240,7 @@ private:
     std::unique_ptr<SyncEngine> m_engine;
     QTimer *syncTimer = nullptr;
     int m_syncStartDelay = 1200;
+
+    // GUI thread only.
+    double m_micLevelKept = MicDefaultOnDb;
 };

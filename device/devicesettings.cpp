@@ -84,6 +84,39 @@ void Device::setMicVolumeFine(double dB, double *applied)
     modifyRegister(Register::MicVolume, 0x80FFFFFFu, volumeCodeFromTenths(r) << 24);
 }
 
+bool Device::isMicOff(bool fine) const
+{
+    return fine ? micVolumeFine() <= MicOffDb : micVolume() <= MicOffDb;
+}
+
+void Device::keepMicLevel(double dB)
+{
+    if (std::isfinite(dB) && dB > MicOffDb)
+        m_micLevelKept = dB;
+}
+
+void Device::switchMicOff(double levelDb, bool fine)
+{
+    keepMicLevel(levelDb);
+    if (fine)
+        setMicVolumeFine(MicOffDb, nullptr);
+    else
+        setMicVolume(int(MicOffDb));
+}
+
+double Device::switchMicOn(bool fine)
+{
+    if (fine) {
+        double applied = m_micLevelKept;
+        setMicVolumeFine(m_micLevelKept, &applied);
+        return applied;
+    }
+    // The classic field holds whole dB; a kept half step goes towards 0.
+    const int dB = int(m_micLevelKept);
+    setMicVolume(dB);
+    return dB;
+}
+
 bool Device::isHeadphoneMuted() const
 {
     return (registerValue(Register::Headphone) & 0x7FFF) == 0;

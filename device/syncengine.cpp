@@ -343,14 +343,18 @@ bool SyncEngine::reconnect(const DeviceModel *model, const HidDeviceInfo &match)
     // Whatever the cache held, the device may have changed since.
     for (auto &known : m_known)
         known.store(false);
-    const bool startSync
-        = model && openHandle(match.vendorId, match.productId) && model->synchronises;
+    const bool opened = model && openHandle(match.vendorId, match.productId);
     const bool found = model != nullptr;
+    // Set before the connection report, so its receivers see it.
+    const bool openFailedBefore = m_openFailed;
+    m_openFailed = found && !opened;
     if (online.load() != found) {
         online.store(found);
         emit m_device->connectChanged(found);
+    } else if (found && m_openFailed != openFailedBefore) {
+        emit m_device->openFailedChanged(m_openFailed);
     }
-    return startSync;
+    return opened && model->synchronises;
 }
 
 void SyncEngine::close()

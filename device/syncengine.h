@@ -74,7 +74,8 @@ public:
     // Discovery's locked part: takes over model and info when model is not
     // null, stops synchronisation, closes and (for a model) re-opens the
     // handle, and goes online or offline, emitting connectChanged when that
-    // changes. True when the handle opened for a model that synchronises:
+    // changes, or openFailedChanged when only whether the handle opened
+    // changed. True when the handle opened for a model that synchronises:
     // the caller then starts its start-delay timer.
     bool reconnect(const DeviceModel *model, const HidDeviceInfo &match);
     // Stops synchronisation, closes the handle and goes offline.
@@ -86,6 +87,8 @@ public:
     // GUI thread only (written there by reconnect()).
     QString model() const { return m_model; }
     HidDeviceInfo info() const { return m_info; }
+    // The adapter found by the last reconnect() could not be opened.
+    bool isOpenFailed() const { return m_openFailed; }
 
     void setIdlePause(int milliseconds);
     QThread *thread() const;
@@ -133,6 +136,7 @@ private:
     mutable QMutex m_connectionLock;
     QString m_model;
     HidDeviceInfo m_info;
+    bool m_openFailed = false; // GUI thread only, like m_model
     std::atomic<bool> linkFault { false }; // also read by idlePause()
     std::atomic<bool> online { false }; // also read by isOnline() from any thread
 

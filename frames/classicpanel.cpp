@@ -34,13 +34,23 @@ const QVector<uint> &ClassicPanel::watchedKinds()
 
 void ClassicPanel::micSwitched()
 {
-    // Switching on writes nothing: the microphone comes back with the slider.
-    if (!c.micSwBtn->state())
-        device->setMicVolume(c.micSlider->minimum());
+    // The slider keeps showing the level while off: that is the level the
+    // switch brings back, and the one a preset saved meanwhile keeps.
+    const bool on = c.micSwBtn->state();
+    if (on) {
+        const int level = static_cast<int>(device->switchMicOn(false));
+        m_refreshing = true;
+        c.micSlider->setValue(level);
+        m_refreshing = false;
+    } else {
+        device->switchMicOff(c.micSlider->value(), false);
+    }
+    c.micSlider->setEnabled(on);
 }
 
 void ClassicPanel::hdSwitched()
 {
+    c.hdSlider->setEnabled(c.hdSwBtn->state());
     device->setHeadphoneOn(c.hdSwBtn->state());
 }
 
@@ -68,8 +78,13 @@ void ClassicPanel::dimSwitched()
 
 void ClassicPanel::micMoved(int value)
 {
-    if (!m_refreshing)
+    if (m_refreshing)
+        return;
+    // While off the slider holds the level to come back to.
+    if (c.micSwBtn->state())
         device->setMicVolume(value);
+    else
+        device->keepMicLevel(value);
 }
 
 void ClassicPanel::hdMoved(int value)
@@ -95,11 +110,13 @@ void ClassicPanel::refresh()
     // Writing the shown value back would not be neutral: the whole-dB getters
     // truncate, so a device at -50.5 dB would be moved to -50 dB.
     m_refreshing = true;
-    const int mic = device->micVolume();
-    c.micSwBtn->setState(mic > c.micSlider->minimum(), false);
-    c.micSlider->setValue(mic);
+    const bool micOn = !device->isMicOff(false);
+    c.micSwBtn->setState(micOn, false);
+    c.micSlider->setValue(
+        micOn ? device->micVolume() : static_cast<int>(device->micLevelToRestore()));
     c.sideBtn->setState(device->isSidetoneEnabled(), false);
-    c.hdSwBtn->setState(!device->isHeadphoneMuted(), false);
+    const bool headphone = !device->isHeadphoneMuted();
+    c.hdSwBtn->setState(headphone, false);
     // While dimmed the device holds the dim level, not the user's volume.
     if (!c.dimBtn->state())
         c.hdSlider->setValue(device->headphoneVolume());
@@ -109,6 +126,8 @@ void ClassicPanel::refresh()
     const bool stereo = device->isStereoEnabled();
     c.tdSwBtn->setState(stereo, false);
     c.tdSlider->setValue(device->stereoValue());
+    c.micSlider->setEnabled(micOn);
+    c.hdSlider->setEnabled(headphone);
     c.vcSlider->setEnabled(voice);
     c.tdSlider->setEnabled(stereo);
     m_refreshing = false;
@@ -132,8 +151,7 @@ ClassicPanel::Values ClassicPanel::values() const
 
 void ClassicPanel::restore(const Values &v)
 {
-    c.micSwBtn->setState(v.micOn, true);
-    c.micSlider->setValue(static_cast<int>(v.mic));
+    applyMic(v.micOn, static_cast<int>(v.mic));
     c.hdSwBtn->setState(v.hdOn, true);
     c.hdSlider->setValue(static_cast<int>(v.hd));
     c.vcSwBtn->setState(v.vcOn, true);
@@ -144,24 +162,52 @@ void ClassicPanel::restore(const Values &v)
     c.sideBtn->setState(v.side, true);
 }
 
+void ClassicPanel::applyMic(bool on, int level)
+{
+    // Shown quietly, then sent once: notifying the switch would first send
+    // the level it kept, then the slider the preset's.
+    m_refreshing = true;
+    c.micSwBtn->setState(on, false);
+    c.micSlider->setEnabled(on);
+    c.micSlider->setValue(level);
+    m_refreshing = false;
+    if (on)
+        device->setMicVolume(c.micSlider->value());
+    else
+        device->switchMicOff(c.micSlider->value(), false);
+}
+
 void ClassicPanel::loadStored()
 {
-    c.micSwBtn->setState(store->storedMicMute(), true);
-    c.micSlider->setValue(static_cast<int>(store->storedMicVolume()));
-    c.sideBtn->setState(store->storedSidetone(), true);
-    c.hdSwBtn->setState(store->storedHeadphoneMute(), true);
-    c.hdSlider->setValue(static_cast<int>(store->storedHeadphoneVolume()));
-    c.dimBtn->setState(store->storedHeadphoneDim(), true);
-    c.vcSwBtn->setState(store->storedVoiceEnable(), true);
-    c.vcSlider->setValue(store->storedVoiceRatio());
-    c.tdSwBtn->setState(store->storedStereoEnable(), true);
-    c.tdSlider->setValue(static_cast<int>(store->storedStereoValue()));
+    // Only what the preset holds: one saved on model K8 has no headphone,
+    // sidetone or 3D values, and those stay as they are.
+    const PresetFields p = store->storedPreset(SettingsStore::MicUnit::Db);
+    if (p.micOn || p.micDb) {
+        applyMic(p.micOn.value_or(c.micSwBtn->state()),
+            p.micDb ? static_cast<int>(*p.micDb) : c.micSlider->value());
+    }
+    if (p.sidetone)
+        c.sideBtn->setState(*p.sidetone, true);
+    if (p.headphoneOn)
+        c.hdSwBtn->setState(*p.headphoneOn, true);
+    if (p.headphoneDb)
+        c.hdSlider->setValue(static_cast<int>(*p.headphoneDb));
+    if (p.headphoneDim)
+        c.dimBtn->setState(*p.headphoneDim, true);
+    if (p.voiceOn)
+        c.vcSwBtn->setState(*p.voiceOn, true);
+    if (p.voiceRatio)
+        c.vcSlider->setValue(*p.voiceRatio);
+    if (p.stereoOn)
+        c.tdSwBtn->setState(*p.stereoOn, true);
+    if (p.stereoValue)
+        c.tdSlider->setValue(static_cast<int>(*p.stereoValue));
 }
 
 void ClassicPanel::saveStored()
 {
     store->storeMicMute(c.micSwBtn->state());
-    store->storeMicVolume(c.micSlider->value());
+    store->storeMicLevel(c.micSlider->value(), SettingsStore::MicUnit::Db);
     store->storeSidetone(c.sideBtn->state());
     store->storeHeadphoneMute(c.hdSwBtn->state());
     store->storeHeadphoneVolume(c.hdSlider->value());
@@ -175,8 +221,7 @@ void ClassicPanel::saveStored()
 
 void ClassicPanel::loadDefaults()
 {
-    c.micSwBtn->setState(true, true);
-    c.micSlider->setValue(c.micSlider->maximum());
+    applyMic(true, c.micSlider->maximum());
     c.sideBtn->setState(false, true);
     c.hdSwBtn->setState(true, true);
     c.hdSlider->setValue(DefaultHeadphoneVolume);

@@ -87,6 +87,8 @@ public:
     void loadDefaults();
 
 private:
+    void applyMic(bool on, int level);
+
     ClassicControls c;
     Device *device;
     SettingsStore *store;

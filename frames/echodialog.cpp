@@ -3,6 +3,7 @@
 #include "device/device.h"
 #include "device/registermap.h"
 #include "ui_echodialog.h"
+#include "widgets/usermoves.h"
 
 #include <QMouseEvent>
 
@@ -27,6 +28,10 @@ EchoDialog::EchoDialog(QWidget *parent, Device *device, SettingsStore *store)
     ui->devLabel->setText(QStringLiteral("Echo Setting"));
     ui->dbvLabel->setText(QString::number(ui->ratioSlider->minimum()));
     ui->msvLabel->setText(QString::number(ui->delaySlider->minimum()));
+
+    sendUserMoves(ui->ratioSlider, [device](int position) { device->setEchoLoopRatio(position); });
+    sendUserMoves(
+        ui->delaySlider, [device](int position) { device->setEchoDelay(evenDelay(position)); });
 
     for (uint kind : { SettingKind::EchoLoopRatio, SettingKind::EchoDelay }) {
         const uint item = device->watchSetting(kind, 0);
@@ -69,35 +74,31 @@ void EchoDialog::on_closeBtn_clicked()
     hide();
 }
 
+// The labels follow every value; the user's moves reach the device through
+// sendUserMoves, so a report or a preset is never written back.
 void EchoDialog::on_ratioSlider_valueChanged(int value)
 {
     ui->dbvLabel->setText(QString::number(value));
-    if (ratioPressed)
-        device->setEchoLoopRatio(value);
 }
 
 void EchoDialog::on_delaySlider_valueChanged(int value)
 {
-    const int delay = evenDelay(value);
-    ui->msvLabel->setText(QString::number(delay));
-    if (delayPressed)
-        device->setEchoDelay(delay);
+    ui->msvLabel->setText(QString::number(evenDelay(value)));
 }
 
 void EchoDialog::onSettingChanged(uint item)
 {
     if (!watchedItems.contains(item))
         return;
-    // The labels follow; a report arriving mid-drag must not be written back.
-    const bool held[] = { ratioPressed, delayPressed };
-    ratioPressed = delayPressed = false;
-    ui->ratioSlider->setValue(device->echoLoopRatio());
+    // A slider the user holds stays under the mouse: the report may predate
+    // the drag.
+    if (!ratioPressed)
+        ui->ratioSlider->setValue(device->echoLoopRatio());
     const int limit = device->echoDelayLimit();
     if (limit > 0)
         ui->delaySlider->setMaximum(limit);
-    ui->delaySlider->setValue(device->echoDelay());
-    ratioPressed = held[0];
-    delayPressed = held[1];
+    if (!delayPressed)
+        ui->delaySlider->setValue(device->echoDelay());
 }
 
 void EchoDialog::on_ratioSlider_sliderPressed()

@@ -10,9 +10,10 @@ class EchoDialog;
 class Device;
 class SettingsStore;
 
-// The echo loop ratio and delay of model K8. Like its frame, it writes a
-// value only while the user holds the slider with the mouse, and follows the
-// device's reports even while hidden. Dragged by pressing anywhere on it.
+// The echo loop ratio and delay of model K8. Like its frame, it writes every
+// move the user makes on a slider (mouse, wheel, keyboard) and nothing the
+// program sets, and follows the device's reports even while hidden. Dragged
+// by pressing anywhere on it.
 class EchoDialog : public QDialog {
     Q_OBJECT
 

@@ -6,24 +6,16 @@
 #include "settings/settingsstore.h"
 #include "ui_mainframek8.h"
 #include "widgets/quitdialog.h"
+#include "widgets/usermoves.h"
 
 namespace {
-// What the microphone switch sends when turned off, in dB.
-constexpr double MicOffVolume = -51.0;
-
 const QString DefaultQuestion
     = QStringLiteral("     Are you sure you want to \r\n overwrite the default settings?");
 } // namespace
 
+// The controls as shown, every field present; also what a preset loads.
 struct MainFrameK8::Values : CommonFrame::Snapshot {
-    bool micOn = false;
-    double mic = 0;
-    bool echoOn = false;
-    int echo = 0;
-    bool vcOn = false;
-    double vc = 0;
-    int loopRatio = 0;
-    int delay = 0;
+    PresetFields fields;
 };
 
 MainFrameK8::MainFrameK8(QWidget *parent, Device *device, SettingsStore *store)
@@ -36,6 +28,10 @@ MainFrameK8::MainFrameK8(QWidget *parent, Device *device, SettingsStore *store)
     connect(ui->micSwBtn, &ImageButton::valueChanged, this, &MainFrameK8::on_micSwBtn_clicked);
     connect(ui->echoSwBtn, &ImageButton::valueChanged, this, &MainFrameK8::on_echoSwBtn_clicked);
     connect(ui->vcSwBtn, &ImageButton::valueChanged, this, &MainFrameK8::on_vcSwBtn_clicked);
+    sendUserMoves(ui->micSlider,
+        [this](int position) { ui->micSlider->setSliderPosition(sendMicVolume(position)); });
+    sendUserMoves(ui->echoSlider, [this](int position) { this->device->setEchoLevel(position); });
+    sendUserMoves(ui->vcSlider, [this](int position) { this->device->setVoiceRatio(position); });
 
     echoDialog = new EchoDialog(this, device, store);
     makeFrameless(echoDialog);
@@ -68,11 +64,13 @@ void MainFrameK8::setFrameDisabled(bool disabled)
 
 void MainFrameK8::on_micSwBtn_clicked()
 {
+    // The slider keeps showing the level while off: that is the level the
+    // switch brings back, and the one a preset saved meanwhile keeps.
     const bool on = ui->micSwBtn->state();
-    if (!on) {
-        device->setMicVolumeFine(MicOffVolume, nullptr);
-        ui->micSlider->setValue(ui->micSlider->minimum());
-    }
+    if (on)
+        ui->micSlider->setValue(static_cast<int>(device->switchMicOn(true) * 2));
+    else
+        device->switchMicOff(ui->micSlider->value() / 2.0, true);
     ui->micSlider->setEnabled(on);
 }
 
@@ -104,22 +102,13 @@ void MainFrameK8::on_setBtn_clicked()
 void MainFrameK8::on_useBtn_clicked()
 {
     pushSnapshot(std::make_unique<Values>(values()));
-    Values v;
-    v.micOn = store->storedMicMute();
-    v.mic = static_cast<int>(store->storedMicVolume());
-    v.echoOn = store->storedEchoEnable();
-    v.echo = store->storedEchoLevel();
-    v.vcOn = store->storedVoiceEnable();
-    v.vc = store->storedVoiceRatio();
-    v.loopRatio = store->storedEchoLoopRatio();
-    v.delay = store->storedEchoDelay();
-    apply(v);
+    apply(store->storedPreset(SettingsStore::MicUnit::HalfDb));
 }
 
 void MainFrameK8::on_saveBtn_clicked()
 {
     store->storeMicMute(ui->micSwBtn->state());
-    store->storeMicVolume(ui->micSlider->value());
+    store->storeMicLevel(ui->micSlider->value(), SettingsStore::MicUnit::HalfDb);
     store->storeEchoEnable(ui->echoSwBtn->state());
     store->storeEchoLevel(ui->echoSlider->value());
     store->storeVoiceEnable(ui->vcSwBtn->state());
@@ -132,7 +121,7 @@ void MainFrameK8::on_saveBtn_clicked()
 void MainFrameK8::on_cancelBtn_clicked()
 {
     if (const std::unique_ptr<Snapshot> last = popSnapshot())
-        apply(static_cast<const Values &>(*last));
+        apply(static_cast<const Values &>(*last).fields);
 }
 
 void MainFrameK8::on_defaultBtn_clicked()
@@ -149,49 +138,42 @@ void MainFrameK8::on_defaultBtn_clicked()
     confirmDialog->raise();
 }
 
+// A value alone does not say who moved the slider; the user's moves reach
+// the device through sendUserMoves, so these write nothing.
 void MainFrameK8::on_micSlider_valueChanged(int value)
 {
-    if (ui->micSwBtn->state() && micPressed)
-        sendMicVolume(value);
+    // While switched off the slider holds the level to come back to.
+    if (!ui->micSwBtn->state())
+        device->keepMicLevel(value / 2.0);
 }
 
-void MainFrameK8::on_echoSlider_valueChanged(int value)
-{
-    if (echoPressed)
-        device->setEchoLevel(value);
-}
+void MainFrameK8::on_echoSlider_valueChanged(int) { }
 
-void MainFrameK8::on_vcSlider_valueChanged(int value)
-{
-    if (vcPressed)
-        device->setVoiceRatio(value);
-}
+void MainFrameK8::on_vcSlider_valueChanged(int) { }
 
 void MainFrameK8::onSettingChanged(uint item)
 {
     if (!isWatched(item))
         return;
-    // A report arriving while the user drags must not be echoed as a write.
-    const bool held[] = { micPressed, echoPressed, vcPressed };
-    micPressed = echoPressed = vcPressed = false;
-
-    const int mic = static_cast<int>(device->micVolumeFine() * 2);
-    const bool micOn = mic >= ui->micSlider->minimum();
+    // Values set here write nothing (only user moves do). A slider the user
+    // holds stays under the mouse: the report may predate the drag.
+    const bool micOn = !device->isMicOff(true);
     ui->micSwBtn->setState(micOn, false);
     ui->micSlider->setEnabled(micOn);
-    ui->micSlider->setValue(mic);
+    if (!micPressed) {
+        ui->micSlider->setValue(
+            static_cast<int>((micOn ? device->micVolumeFine() : device->micLevelToRestore()) * 2));
+    }
     const bool echo = device->isEchoEnabled();
     ui->echoSwBtn->setState(echo, false);
-    ui->echoSlider->setValue(device->echoLevel());
+    if (!echoPressed)
+        ui->echoSlider->setValue(device->echoLevel());
     const bool voice = device->isVoiceEnabled();
     ui->vcSwBtn->setState(voice, false);
-    ui->vcSlider->setValue(device->voiceRatio());
+    if (!vcPressed)
+        ui->vcSlider->setValue(device->voiceRatio());
     ui->echoSlider->setEnabled(echo);
     ui->vcSlider->setEnabled(voice);
-
-    micPressed = held[0];
-    echoPressed = held[1];
-    vcPressed = held[2];
 }
 
 void MainFrameK8::on_save_default_clicked()
@@ -228,43 +210,65 @@ void MainFrameK8::on_vcSlider_sliderReleased()
 MainFrameK8::Values MainFrameK8::values() const
 {
     Values v;
-    v.micOn = ui->micSwBtn->state();
-    v.mic = ui->micSlider->value();
-    v.echoOn = ui->echoSwBtn->state();
-    v.echo = ui->echoSlider->value();
-    v.vcOn = ui->vcSwBtn->state();
-    v.vc = ui->vcSlider->value();
-    v.loopRatio = echoDialog->ratio();
-    v.delay = echoDialog->delay();
+    PresetFields &p = v.fields;
+    p.micOn = ui->micSwBtn->state();
+    p.micDb = ui->micSlider->value() / 2.0;
+    p.echoOn = ui->echoSwBtn->state();
+    p.echoLevel = ui->echoSlider->value();
+    p.voiceOn = ui->vcSwBtn->state();
+    p.voiceRatio = ui->vcSlider->value();
+    p.echoLoopRatio = echoDialog->ratio();
+    p.echoDelay = echoDialog->delay();
     return v;
 }
 
-void MainFrameK8::apply(const Values &v)
+void MainFrameK8::apply(const PresetFields &p)
 {
-    ui->micSwBtn->setState(v.micOn, true);
-    ui->micSlider->setValue(static_cast<int>(v.mic));
-    ui->echoSwBtn->setState(v.echoOn, true);
-    ui->echoSlider->setValue(v.echo);
-    ui->vcSwBtn->setState(v.vcOn, true);
-    ui->vcSlider->setValue(static_cast<int>(v.vc));
-    echoDialog->setRatio(v.loopRatio);
-    echoDialog->setDelay(v.delay);
-
-    // No slider was held, so none of the values above reached the device;
-    // send what the controls now show so the preset really applies.
-    if (ui->micSwBtn->state())
-        sendMicVolume(ui->micSlider->value());
-    device->setEchoLevel(ui->echoSlider->value());
-    device->setVoiceRatio(ui->vcSlider->value());
-    device->setEchoLoopRatio(echoDialog->ratio());
-    device->setEchoDelay(echoDialog->delay());
+    // The controls change without notification and each value the preset
+    // holds is sent once; what it does not hold stays as the adapter has it.
+    if (p.micOn || p.micDb) {
+        const bool on = p.micOn.value_or(ui->micSwBtn->state());
+        const int level = p.micDb ? static_cast<int>(*p.micDb * 2) : ui->micSlider->value();
+        ui->micSwBtn->setState(on, false);
+        ui->micSlider->setEnabled(on);
+        if (on) {
+            ui->micSlider->setValue(sendMicVolume(level));
+        } else {
+            ui->micSlider->setValue(level);
+            device->switchMicOff(ui->micSlider->value() / 2.0, true);
+        }
+    }
+    if (p.echoOn) {
+        ui->echoSwBtn->setState(*p.echoOn, false);
+        ui->echoSlider->setEnabled(*p.echoOn);
+        device->setEchoEnabled(*p.echoOn);
+    }
+    if (p.echoLevel) {
+        ui->echoSlider->setValue(*p.echoLevel);
+        device->setEchoLevel(ui->echoSlider->value());
+    }
+    if (p.voiceOn) {
+        ui->vcSwBtn->setState(*p.voiceOn, false);
+        ui->vcSlider->setEnabled(*p.voiceOn);
+        device->setVoiceEnabled(*p.voiceOn);
+    }
+    if (p.voiceRatio) {
+        ui->vcSlider->setValue(*p.voiceRatio);
+        device->setVoiceRatio(ui->vcSlider->value());
+    }
+    if (p.echoLoopRatio) {
+        echoDialog->setRatio(*p.echoLoopRatio);
+        device->setEchoLoopRatio(echoDialog->ratio());
+    }
+    if (p.echoDelay) {
+        echoDialog->setDelay(*p.echoDelay);
+        device->setEchoDelay(echoDialog->delay());
+    }
 }
 
-void MainFrameK8::sendMicVolume(int sliderValue)
+int MainFrameK8::sendMicVolume(int sliderValue)
 {
     double applied = sliderValue / 2.0;
     device->setMicVolumeFine(sliderValue / 2.0, &applied);
-    // Snap to the step the device took; the slot must not run again for it.
-    const QSignalBlocker blocker(ui->micSlider);
-    ui->micSlider->setValue(static_cast<int>(applied * 2));
+    return static_cast<int>(applied * 2);
 }

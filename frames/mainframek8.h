@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frames/commonframe.h"
+#include "settings/presetfields.h"
 
 namespace Ui {
 class MainFrameK8;
@@ -10,9 +11,9 @@ class Equalizer;
 class QuitDialog;
 
 // The control frame of model K8: microphone, echo and voice rows, the echo
-// dialog and the five-band equalizer (made on demand). Its sliders reach the
-// device only while the user holds them with the mouse, so keyboard, wheel
-// and program moves never write.
+// dialog and the five-band equalizer (made on demand). Every move the user
+// makes on a slider (mouse, wheel, keyboard) is written; values the program
+// sets (device reports, presets, undo) are not, so a report never echoes.
 class MainFrameK8 : public CommonFrame {
     Q_OBJECT
 
@@ -53,12 +54,11 @@ private:
     struct Values;
 
     Values values() const;
-    // Shows the values with notification (switches write, sliders do not),
-    // then sends the slider values, which no held slider carried.
-    void apply(const Values &v);
-    // Writes the slider's half-dB value and snaps the slider to the step the
-    // device took.
-    void sendMicVolume(int sliderValue);
+    // Shows the fields the preset holds and sends each once.
+    void apply(const PresetFields &p);
+    // Writes the slider's half-dB value; returns the slider value of the step
+    // the device took.
+    int sendMicVolume(int sliderValue);
 
     Ui::MainFrameK8 *ui;
     EchoDialog *echoDialog = nullptr;

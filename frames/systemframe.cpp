@@ -91,6 +91,13 @@ bool SystemFrame::renameCurrent(const QString &name)
     return presetList->currentText() == name;
 }
 
+void SystemFrame::hideEvent(QHideEvent *event)
+{
+    if (presetList)
+        presetList->hide();
+    QFrame::hideEvent(event);
+}
+
 void SystemFrame::onCustomClicked()
 {
     placeList();

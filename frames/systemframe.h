@@ -51,6 +51,11 @@ public slots:
     void on_cancelBtn_clicked();
     void on_defaultBtn_clicked();
 
+protected:
+    // The list belongs to the bar: it closes when the bar goes (the adapter
+    // left, the window went to the tray), never staying open and clickable.
+    void hideEvent(QHideEvent *event) override;
+
 private:
     // Puts the list over the bar, opening upward, wherever the bar now is.
     void placeList();

@@ -17,6 +17,14 @@ QString bandPath(int band, const char *leaf)
         .arg(QLatin1String(leaf));
 }
 
+const QString MicVolumePath = QStringLiteral("setting/micphone/volume");
+const QString MicUnitPath = QStringLiteral("setting/micphone/unit");
+const QString HalfDbText = QStringLiteral("0.5 dB");
+const QString DbText = QStringLiteral("dB");
+// The classic microphone slider's range, in dB.
+constexpr double ClassicMicMinimum = -51;
+constexpr double ClassicMicMaximum = 10;
+
 } // namespace
 
 SettingsStore::SettingsStore(const QString &fileName, const QString &rootTag)
@@ -96,6 +104,72 @@ double SettingsStore::readDouble(const QString &path) const
     const double value = text(path).trimmed().toDouble(&ok);
     // "nan" and "inf" parse, but no control can take them.
     return ok && std::isfinite(value) ? value : 0.0;
+}
+
+bool SettingsStore::lookup(const QString &path, QString *text) const
+{
+    return document.get(path, id, text) == 0;
+}
+
+std::optional<bool> SettingsStore::findBool(const QString &path) const
+{
+    const std::optional<int> value = findInt(path);
+    if (!value)
+        return std::nullopt;
+    return *value != 0;
+}
+
+std::optional<int> SettingsStore::findInt(const QString &path) const
+{
+    QString value;
+    if (!lookup(path, &value))
+        return std::nullopt;
+    // As the plain reads: a leaf that is there but holds no number reads 0.
+    return value.trimmed().toInt();
+}
+
+std::optional<double> SettingsStore::findDouble(const QString &path) const
+{
+    QString value;
+    if (!lookup(path, &value))
+        return std::nullopt;
+    bool ok = false;
+    const double number = value.trimmed().toDouble(&ok);
+    return ok && std::isfinite(number) ? number : 0.0;
+}
+
+void SettingsStore::storeMicLevel(double sliderValue, MicUnit unit)
+{
+    writeDouble(MicVolumePath, sliderValue);
+    document.set(MicUnitPath, id, unit == MicUnit::HalfDb ? HalfDbText : DbText);
+}
+
+PresetFields SettingsStore::storedPreset(MicUnit readerUnit) const
+{
+    PresetFields p;
+    p.micOn = findBool(QStringLiteral("setting/micphone/mute"));
+    if (const std::optional<double> level = findDouble(MicVolumePath)) {
+        QString unitText;
+        MicUnit unit = readerUnit;
+        if (lookup(MicUnitPath, &unitText))
+            unit = unitText.trimmed() == HalfDbText ? MicUnit::HalfDb : MicUnit::Db;
+        else if (*level < ClassicMicMinimum || *level > ClassicMicMaximum)
+            unit = MicUnit::HalfDb; // only the half-dB slider reaches there
+        p.micDb = unit == MicUnit::HalfDb ? *level / 2.0 : *level;
+    }
+    p.sidetone = findBool(QStringLiteral("setting/micphone/sidetone"));
+    p.headphoneOn = findBool(QStringLiteral("setting/headphone/mute"));
+    p.headphoneDb = findDouble(QStringLiteral("setting/headphone/volume"));
+    p.headphoneDim = findBool(QStringLiteral("setting/headphone/dim"));
+    p.voiceOn = findBool(QStringLiteral("setting/voice/enable"));
+    p.voiceRatio = findInt(QStringLiteral("setting/voice/ratio"));
+    p.stereoOn = findBool(QStringLiteral("setting/stereo/enable"));
+    p.stereoValue = findDouble(QStringLiteral("setting/stereo/value"));
+    p.echoOn = findBool(QStringLiteral("setting/echo/enable"));
+    p.echoLevel = findInt(QStringLiteral("setting/echo/level"));
+    p.echoLoopRatio = findInt(QStringLiteral("setting/echo/loopratio"));
+    p.echoDelay = findInt(QStringLiteral("setting/echo/delay"));
+    return p;
 }
 
 void SettingsStore::writeBool(const QString &path, bool on)

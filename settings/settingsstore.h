@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/presetfields.h"
 #include "settings/xmldocument.h"
 
 #include <QString>
@@ -26,6 +27,15 @@ public:
     // a file found unusable at load (told as soon as the handler is set) and
     // every failed write. The main window shows them.
     void setProblemHandler(std::function<void(const QString &message)> handler);
+
+    // The frames keep the microphone level in their slider's unit: model K8
+    // in half-dB steps, the classic models in dB. A preset records which
+    // one it holds beside the level; files from before that record are read
+    // in the reader's own unit unless the level fits only the other's range.
+    enum class MicUnit { HalfDb, Db };
+    void storeMicLevel(double sliderValue, MicUnit unit);
+    // Every field the current preset holds; the microphone level in dB.
+    PresetFields storedPreset(MicUnit readerUnit) const;
 
     bool storedMicMute() const;
     void storeMicMute(bool on);
@@ -77,6 +87,11 @@ private:
     std::function<void(const QString &)> m_problemHandler;
 
     QString text(const QString &path) const;
+    // Whether the current preset holds the leaf, with its text.
+    bool lookup(const QString &path, QString *text) const;
+    std::optional<bool> findBool(const QString &path) const;
+    std::optional<int> findInt(const QString &path) const;
+    std::optional<double> findDouble(const QString &path) const;
     bool readBool(const QString &path) const;
     int readInt(const QString &path) const;
     double readDouble(const QString &path) const;

@@ -338,6 +338,10 @@
         <source>An update is running; quitting now leaves the adapter in its boot loader. Quit anyway?</source>
         <translation>固件正在升级；现在退出，适配器将停留在引导程序中。仍要退出吗？</translation>
     </message>
+    <message>
+        <source>The adapter is plugged in, but this program cannot open it. If another program is using the adapter, close that program. Otherwise install this program&apos;s udev rule (70-veltrix-gaming-audio.rules, see the README), then unplug the adapter and plug it in again.</source>
+        <translation>适配器已插入，无法打开。请关闭占用它的程序；没有程序占用它时，请安装 udev 文件 70-veltrix-gaming-audio.rules（README），安装后重新插拔适配器。</translation>
+    </message>
 </context>
 <context>
     <name>PresetFrame</name>

@@ -253,8 +253,18 @@ void UpdateDialog::loadFile(const QString &path)
         return;
     if (path != lastPath)
         UpdateSettings::setLastFirmwarePath(path);
-    if (m_downloader->loadImageFile(path) != FirmwareDownloader::NotOpened)
+    // A file that could not be opened leaves the loaded one as it was. A
+    // refused one unloads it: the name goes, and the status line says why.
+    switch (m_downloader->loadImageFile(path)) {
+    case FirmwareDownloader::NotOpened:
+        break;
+    case FirmwareDownloader::Loaded:
         ui->fileLabel->setText(QFileInfo(path).fileName());
+        break;
+    case FirmwareDownloader::Refused:
+        ui->fileLabel->clear();
+        break;
+    }
 }
 
 void UpdateDialog::on_updateBtn_clicked()

@@ -100,6 +100,12 @@ void SimulatedDevice::setPlugged(bool plugged)
         m_bootSeen = false;
 }
 
+void SimulatedDevice::setOpenRefused(bool refused)
+{
+    QMutexLocker lock(&m_lock);
+    m_openRefused = refused;
+}
+
 bool SimulatedDevice::isPlugged() const
 {
     QMutexLocker lock(&m_lock);
@@ -277,7 +283,7 @@ void SimulatedDevice::setWriteObserver(std::function<void(uint, quint32)> observ
 bool SimulatedDevice::acceptsOpen(quint16 vendorId, quint16 productId, quint64 *generation) const
 {
     QMutexLocker lock(&m_lock);
-    if (!m_plugged || m_info.vendorId != vendorId || m_info.productId != productId)
+    if (!m_plugged || m_openRefused || m_info.vendorId != vendorId || m_info.productId != productId)
         return false;
     *generation = m_generation;
     return true;

@@ -57,6 +57,9 @@ public:
     // stays dead after a replug (like a hidraw node).
     void setPlugged(bool plugged);
     bool isPlugged() const;
+    // Listed but not to be opened, as a node this user may not open (no
+    // udev rule) or one another program holds.
+    void setOpenRefused(bool refused);
 
     quint32 registerValue(uint item) const;
     // Device-side change (a knob, a test preset): sets the whole word, the
@@ -124,6 +127,7 @@ private:
     mutable QMutex m_lock;
     HidDeviceInfo m_info;
     bool m_plugged = true;
+    bool m_openRefused = false;
     quint64 m_generation = 1;
     std::array<quint32, 256> m_regs {};
     std::array<quint32, 256> m_stored {};

@@ -81,6 +81,8 @@ private slots:
     void buildsTheModelsFrame();
     void everyModelWithControlsHasAFrame();
     void unplugHidesAndReplugRebuilds();
+    void unplugClosesPresetList();
+    void adapterThatCannotBeOpenedSaysWhy();
     void sleepClosesAndResumeReconnects();
     void arrivalWhileOfflineRescans();
     void trayClickShows();
@@ -188,6 +190,46 @@ void tst_MainWindow::unplugHidesAndReplugRebuilds()
     QVERIFY(rig.window->currentControlFrame());
     QVERIFY(rig.window->currentControlFrame()->isEnabled());
     QVERIFY(rig.window->currentPresetFrame());
+}
+
+void tst_MainWindow::unplugClosesPresetList()
+{
+    Rig rig;
+    rig.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    SystemFrame *bar = rig.window->currentPresetFrame();
+    QVERIFY(bar);
+    bar->onCustomClicked();
+    QVERIFY(bar->presets()->isVisible());
+
+    rig.replug(false);
+    QVERIFY(!bar->presets()->isVisible());
+}
+
+void tst_MainWindow::adapterThatCannotBeOpenedSaysWhy()
+{
+    Rig rig;
+    rig.sim.setOpenRefused(true);
+    rig.replug(false);
+    rig.replug(true);
+    QVERIFY(rig.window->deviceLink()->isOnline());
+    // No controls that would do nothing, a gray label, and the reason.
+    QVERIFY(!rig.window->currentControlFrame());
+    QVERIFY(!rig.window->currentPresetFrame());
+    QCOMPARE(rig.label()->styleSheet(), QStringLiteral("border-image: none;\ncolor: gray;"));
+    auto *box = rig.window->findChild<QMessageBox *>(QStringLiteral("openProblem"));
+    QVERIFY(box && box->isVisible());
+    QVERIFY(box->text().contains(QStringLiteral("udev rule")));
+    QVERIFY(box->text().contains(QStringLiteral("close that program")));
+
+    // The rule installed (or the other program closed): the next node change
+    // finds it openable and the controls come.
+    rig.sim.setOpenRefused(false);
+    rig.notifier->notifyDeviceNodesChanged();
+    QVERIFY(rig.window->currentControlFrame());
+    QVERIFY(rig.window->currentPresetFrame());
+    QCOMPARE(rig.label()->styleSheet(), QStringLiteral("border-image: none;\ncolor: white;"));
+    QTRY_VERIFY(!rig.window->findChild<QMessageBox *>(QStringLiteral("openProblem")));
 }
 
 void tst_MainWindow::sleepClosesAndResumeReconnects()

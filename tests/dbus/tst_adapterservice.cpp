@@ -6,6 +6,7 @@
 
 #include <QDBusArgument>
 #include <QRegularExpression>
+#include <QSlider>
 
 namespace {
 
@@ -74,6 +75,7 @@ private slots:
     void refusedWriteIsReportedAsRefused();
     void bandSetAndRead();
     void oneAnnouncementPerChange();
+    void unmuteBringsBackTheWindowsLevel();
     void presetSavedOverTheBusIsUsableInTheWindow();
     void activateShowsTheWindow();
 
@@ -348,6 +350,29 @@ void tst_AdapterService::oneAnnouncementPerChange()
     QCOMPARE(log.count(QStringLiteral("VoiceRatio")), 1);
     QCOMPARE(log.count(QStringLiteral("Voice")), 1);
     QCOMPARE(log.count(QStringLiteral("MicVolume")), 0);
+}
+
+// The window's switch and a script share one microphone switch: what one
+// muted, the other brings back at the level it had.
+void tst_AdapterService::unmuteBringsBackTheWindowsLevel()
+{
+    QCOMPARE(errorOf(m_rig->call(QStringLiteral("SetSetting"),
+                 { QStringLiteral("mic-volume"), dbusValue(QStringLiteral("-12.5")) })),
+        QString());
+    auto *sw = m_rig->window->findChild<SwitchButton *>(QStringLiteral("micSwBtn"));
+    auto *slider = m_rig->window->findChild<QSlider *>(QStringLiteral("micSlider"));
+    QTRY_COMPARE(slider->value(), -25);
+    sw->setState(false, true);
+    QTRY_COMPARE(m_rig->sim.registerValue(26) & 0x7F000000u, 1u << 24);
+    QTRY_COMPARE(m_rig->property(QStringLiteral("MicMute")), QVariant(true));
+
+    QCOMPARE(errorOf(m_rig->call(QStringLiteral("SetSetting"),
+                 { QStringLiteral("mic-mute"), dbusValue(QStringLiteral("off")) })),
+        QString());
+    QCOMPARE(m_rig->sim.registerValue(26) & 0x7F000000u, 78u << 24);
+    QTRY_VERIFY(sw->state());
+    QVERIFY(slider->isEnabled());
+    QCOMPARE(slider->value(), -25);
 }
 
 void tst_AdapterService::presetSavedOverTheBusIsUsableInTheWindow()

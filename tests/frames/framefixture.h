@@ -47,7 +47,12 @@ struct FrameFixture {
         return out;
     }
 
-    bool nothingWritten() const { return commands().isEmpty() && device->pendingWriteCount() == 0; }
+    bool nothingWritten() const { return nothingWrittenSince(0); }
+    // Nothing beyond the first count writes.
+    bool nothingWrittenSince(int count) const
+    {
+        return commands().size() == count && device->pendingWriteCount() == 0;
+    }
 
     SimulatedDevice sim;
     SimulatedTransport transport;

@@ -26,7 +26,7 @@ private slots:
     void delayLimit_data();
     void delayLimit();
     void outOfRangeSettersIgnored();
-    void keyboardRatioWritesNothing();
+    void keyboardRatioWrites();
     void dragsWithLeftButtonOnly();
 
 private:
@@ -94,7 +94,8 @@ void tst_EchoDialog::heldDelayIsEven()
     QSlider *delay = slider("delaySlider");
     pressHandle(delay);
     QVERIFY(delay->isSliderDown());
-    delay->setValue(15);
+    // Where a drag puts the handle, as the slider's own mouse handling does.
+    delay->setSliderPosition(15);
     QCOMPARE(label("msvLabel"), QStringLiteral("14"));
     releaseHandle(delay);
     QTRY_COMPARE(f->sim.registerValue(Register::Echo) & 0xFF, 7u);
@@ -137,7 +138,7 @@ void tst_EchoDialog::outOfRangeSettersIgnored()
     QVERIFY(f->nothingWritten());
 }
 
-void tst_EchoDialog::keyboardRatioWritesNothing()
+void tst_EchoDialog::keyboardRatioWrites()
 {
     QVERIFY(startDialog());
     QSlider *ratio = slider("ratioSlider");
@@ -145,10 +146,16 @@ void tst_EchoDialog::keyboardRatioWritesNothing()
     QTest::keyClick(ratio, Qt::Key_Right);
     QCOMPARE(ratio->value(), -11);
     QCOMPARE(label("dbvLabel"), QStringLiteral("-11"));
-    QVERIFY(f->nothingWritten());
+    QTRY_COMPARE(f->sim.registerValue(Register::Echo), echoRegister(-11, 40));
 
+    // A value the program sets shows in the label and is not written.
+    QTRY_COMPARE(f->device->pendingWriteCount(), 0);
+    f->sim.clearRequests();
+    m_dialog->setRatio(-30);
+    QCOMPARE(label("dbvLabel"), QStringLiteral("-30"));
+    QVERIFY(f->nothingWritten());
     emit f->device->settingChanged(Register::Echo);
-    QCOMPARE(ratio->value(), -12);
+    QCOMPARE(ratio->value(), -11);
     QVERIFY(f->nothingWritten());
 }
 

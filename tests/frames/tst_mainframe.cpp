@@ -34,8 +34,8 @@ private slots:
 
     void refreshShowsDeviceAndWritesNothing_data() { frameKinds(); }
     void refreshShowsDeviceAndWritesNothing();
-    void micSwitchOnWaitsForSlider_data() { frameKinds(); }
-    void micSwitchOnWaitsForSlider();
+    void micSwitchOnBringsLevelBack_data() { frameKinds(); }
+    void micSwitchOnBringsLevelBack();
     void dimHoldsHeadphoneVolume_data() { frameKinds(); }
     void dimHoldsHeadphoneVolume();
     void useDefaultCancelStack_data() { frameKinds(); }
@@ -132,8 +132,9 @@ void tst_MainFrame::refreshShowsDeviceAndWritesNothing()
     QCOMPARE(f->sim.registerValue(Register::MicVolume), 2u);
 }
 
-void tst_MainFrame::micSwitchOnWaitsForSlider()
+void tst_MainFrame::micSwitchOnBringsLevelBack()
 {
+    // Off from the start: no level was seen, so the switch brings 0 dB.
     f->sim.setRegisterValue(Register::MicVolume, volumeCode(-51));
     QVERIFY(showFrame());
     auto *sw = child<SwitchButton>("micSwBtn");
@@ -141,10 +142,13 @@ void tst_MainFrame::micSwitchOnWaitsForSlider()
     // The first report sets the voice row; by then the microphone row is set too.
     QTRY_COMPARE(child<QSlider>("vcSlider")->value(), 80);
     QVERIFY(!sw->state());
+    QVERIFY(!slider->isEnabled());
 
     QTest::mouseClick(sw, Qt::LeftButton);
     QVERIFY(sw->state());
-    QVERIFY(f->nothingWritten());
+    QVERIFY(slider->isEnabled());
+    QCOMPARE(slider->value(), 0);
+    QTRY_COMPARE(f->sim.registerValue(Register::MicVolume) & 0x7F, volumeCode(0));
 
     slider->setValue(-30);
     QTRY_COMPARE(f->sim.registerValue(Register::MicVolume) & 0x7F, volumeCode(-30));
@@ -152,6 +156,8 @@ void tst_MainFrame::micSwitchOnWaitsForSlider()
 
     QTest::mouseClick(sw, Qt::LeftButton);
     QTRY_COMPARE(f->sim.registerValue(Register::MicVolume) & 0x7F, volumeCode(-51));
+    QTest::mouseClick(sw, Qt::LeftButton);
+    QTRY_COMPARE(f->sim.registerValue(Register::MicVolume) & 0x7F, volumeCode(-30));
 }
 
 void tst_MainFrame::dimHoldsHeadphoneVolume()

@@ -89,7 +89,9 @@ void tst_MainFrameK8::refreshShowsDeviceAndWritesNothing()
     QTRY_VERIFY(!child<SwitchButton>("vcSwBtn")->state());
     QVERIFY(!child<QSlider>("micSlider")->isEnabled());
     QVERIFY(!child<QSlider>("vcSlider")->isEnabled());
-    QCOMPARE(child<QSlider>("micSlider")->value(), -101);
+    // Switched off elsewhere: the slider shows what the switch brings back,
+    // 0 dB while the program kept no level.
+    QCOMPARE(child<QSlider>("micSlider")->value(), 0);
     QVERIFY(f->nothingWritten());
 }
 
@@ -107,11 +109,8 @@ void tst_MainFrameK8::programMovesWriteNothing()
     QFETCH(QString, slider);
     QFETCH(int, deviceValue);
     auto *s = m_frame->findChild<QSlider *>(slider);
-    s->setFocus();
-    QTest::keyClick(s, Qt::Key_Right);
-    QTest::keyClick(s, Qt::Key_PageUp);
-    QVERIFY(s->value() != deviceValue);
     s->setValue(s->minimum() + 2);
+    QVERIFY(s->value() != deviceValue);
     QVERIFY(f->nothingWritten());
 
     // The next report puts the device's value back.
@@ -138,7 +137,8 @@ void tst_MainFrameK8::heldSliderWrites()
     releaseHandle(mic);
     QTRY_COMPARE(f->sim.registerValue(Register::MicVolume) >> 24 & 0x7F, quint32(half + 103));
 
-    // Released: a further move writes nothing.
+    // Released: a value the program sets writes nothing.
+    QTRY_COMPARE(f->device->pendingWriteCount(), 0);
     f->sim.clearRequests();
     mic->setValue(half + 4);
     echo->setValue(level - 10);
@@ -151,10 +151,12 @@ void tst_MainFrameK8::micSwitchOffSendsMinimum()
     auto *mic = child<QSlider>("micSlider");
     QTest::mouseClick(sw, Qt::LeftButton);
     QVERIFY(!mic->isEnabled());
-    QCOMPARE(mic->value(), mic->minimum());
+    // The slider keeps the level the switch brings back.
+    QCOMPARE(mic->value(), -21);
     QTRY_COMPARE(f->sim.registerValue(Register::MicVolume) >> 24 & 0x7F, 1u);
     QTest::mouseClick(sw, Qt::LeftButton);
     QVERIFY(mic->isEnabled());
+    QTRY_COMPARE(f->sim.registerValue(Register::MicVolume) >> 24 & 0x7F, quint32(-21 + 103));
 }
 
 void tst_MainFrameK8::useAppliesPresetAndCancelRestores()

@@ -22,6 +22,8 @@ QString rawValue(SettingsStore &store, const QString &path)
 
 } // namespace
 
+Q_DECLARE_METATYPE(SettingsStore::MicUnit)
+
 class TestSettingsStore : public QObject {
     Q_OBJECT
 
@@ -39,6 +41,9 @@ private slots:
     void textThatIsNotANumberReadsZero_data();
     void textThatIsNotANumberReadsZero();
     void renameAndListPresets();
+    void micLevelReadsInDb_data();
+    void micLevelReadsInDb();
+    void presetHoldsOnlyItsFields();
     void folderThatCannotBeCreatedIsNotFatal();
 };
 
@@ -230,6 +235,69 @@ void TestSettingsStore::renameAndListPresets()
     QCOMPARE(ids, QStringList({ QStringLiteral("default"), QString::fromUtf8("Bühne <1>") }));
     again.id = QString::fromUtf8("Bühne <1>");
     QCOMPARE(again.storedEchoDelay(), 2);
+}
+
+void TestSettingsStore::micLevelReadsInDb_data()
+{
+    using Unit = SettingsStore::MicUnit;
+    QTest::addColumn<QString>("volume");
+    QTest::addColumn<QString>("unit"); // empty: a file from before the record
+    QTest::addColumn<Unit>("reader");
+    QTest::addColumn<double>("dB");
+
+    QTest::newRow("K8 file on K8") << "-21.0"
+                                   << "0.5 dB" << Unit::HalfDb << -10.5;
+    QTest::newRow("K8 file on classic") << "-21.0"
+                                        << "0.5 dB" << Unit::Db << -10.5;
+    QTest::newRow("classic file on K8") << "-21.0"
+                                        << "dB" << Unit::HalfDb << -21.0;
+    QTest::newRow("classic file on classic") << "-21.0"
+                                             << "dB" << Unit::Db << -21.0;
+    QTest::newRow("old file, read as the reader writes") << "-21.0"
+                                                         << "" << Unit::HalfDb << -10.5;
+    QTest::newRow("old file on classic") << "-21.0"
+                                         << "" << Unit::Db << -21.0;
+    // Beyond the classic range only the half-dB slider could have written it.
+    QTest::newRow("old K8 file below -51") << "-90.0"
+                                           << "" << Unit::Db << -45.0;
+    QTest::newRow("old K8 file above 10") << "24.0"
+                                          << "" << Unit::Db << 12.0;
+}
+
+void TestSettingsStore::micLevelReadsInDb()
+{
+    QFETCH(QString, volume);
+    QFETCH(QString, unit);
+    QFETCH(SettingsStore::MicUnit, reader);
+    QFETCH(double, dB);
+
+    SettingsStore store(QStringLiteral("Settings.xml"), QStringLiteral("device"));
+    store.id = QStringLiteral("p");
+    store.document.set(QStringLiteral("setting/micphone/volume"), store.id, volume);
+    if (!unit.isEmpty())
+        store.document.set(QStringLiteral("setting/micphone/unit"), store.id, unit);
+    QCOMPARE(store.storedPreset(reader).micDb, std::optional<double>(dB));
+}
+
+void TestSettingsStore::presetHoldsOnlyItsFields()
+{
+    SettingsStore store(QStringLiteral("Settings.xml"), QStringLiteral("device"));
+    store.id = QStringLiteral("k8");
+    store.storeMicMute(false);
+    store.storeMicLevel(-21, SettingsStore::MicUnit::HalfDb);
+    store.storeEchoLevel(0);
+    const PresetFields p = store.storedPreset(SettingsStore::MicUnit::Db);
+    QCOMPARE(p.micOn, std::optional<bool>(false));
+    QCOMPARE(p.micDb, std::optional<double>(-10.5));
+    // Zero is a value, not an absence.
+    QCOMPARE(p.echoLevel, std::optional<int>(0));
+    QVERIFY(!p.sidetone && !p.headphoneOn && !p.headphoneDb && !p.headphoneDim && !p.stereoOn
+        && !p.stereoValue && !p.voiceOn && !p.voiceRatio && !p.echoOn && !p.echoLoopRatio
+        && !p.echoDelay);
+
+    store.id = QStringLiteral("missing");
+    const PresetFields none = store.storedPreset(SettingsStore::MicUnit::Db);
+    QVERIFY(!none.micOn && !none.micDb);
 }
 
 void TestSettingsStore::folderThatCannotBeCreatedIsNotFatal()

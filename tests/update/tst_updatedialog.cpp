@@ -77,6 +77,7 @@ private slots:
     void statusLineSaysWhy_data();
     void statusLineSaysWhy();
     void confirmationNamesTheImage();
+    void refusedFileLeavesNoName();
     void hidingKeepsTheDownloadGoing();
 
 private:
@@ -248,6 +249,21 @@ void TestUpdateDialog::installerExitCode()
                 ->toPlainText()
                 .endsWith(QStringLiteral("[错误信息]  切换串口失败,HID通信可能未打开")));
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestUpdateDialog::refusedFileLeavesNoName()
+{
+    auto *name = m_dialog->findChild<QLabel *>(QStringLiteral("fileLabel"));
+    m_dialog->loadFile(writeImage(pattern(3000)));
+    QCOMPARE(name->text(), QStringLiteral("VT7201 fw.bin"));
+
+    // Refused: nothing is loaded, so no name shows as if it were.
+    m_dialog->loadFile(writeImage(emptyShelledFile()));
+    QVERIFY(m_dialog->downloader()->image().isEmpty());
+    QCOMPARE(name->text(), QString());
+    QCOMPARE(m_dialog->statusText(),
+        QStringLiteral(
+            "The encrypted file holds no firmware, so nothing was loaded. Open another file."));
 }
 
 void TestUpdateDialog::closeKeepsImage()
