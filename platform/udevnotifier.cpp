@@ -145,7 +145,10 @@ void UdevNotifier::readUdevEvents()
         const QString node = fromUdev(udev_device_get_devnode(dev));
         udev_device_unref(dev);
 
-        if (action == QLatin1String("add") || action == QLatin1String("remove"))
+        // A hidraw "change" is what re-triggering udev after installing the
+        // program's rule sends: a node we could not open may open now.
+        if (action == QLatin1String("add") || action == QLatin1String("remove")
+            || (action == QLatin1String("change") && subsystem == QLatin1String("hidraw")))
             m_nodesChangedTimer->start();
         if (action != QLatin1String("add"))
             continue;

@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QtTest>
 
@@ -47,6 +48,7 @@ private slots:
     void init();
     void cleanup();
     void adapterComesAndGoes();
+    void adapterThatCannotBeOpenedSaysWhy();
     void firmwareUpdateThroughTheWindow();
     void startsHidden();
 
@@ -129,6 +131,31 @@ void TestRealWindow::adapterComesAndGoes()
 // From the update button to the boot loader's port arriving as a udev tty
 // event with a device node, with the boot loader's replies in USB-sized
 // pieces, several times in a row; the image arrives byte for byte.
+// Plugged in, but its node is not this user's (no udev rule): the window
+// says so and what helps instead of showing controls that do nothing.
+void TestRealWindow::adapterThatCannotBeOpenedSaysWhy()
+{
+    m_system->setHidDevices({ FakeSystem::AdapterK8 }, { QStringLiteral("locked") });
+    m_window = std::make_unique<MainWindow>();
+    QVERIFY(m_window->deviceLink()->isOnline());
+    QVERIFY(m_window->deviceLink()->isOpenFailed());
+    QVERIFY(label()->styleSheet().contains(Gray));
+    QVERIFY(!m_window->currentControlFrame());
+    auto *box = m_window->findChild<QMessageBox *>(QStringLiteral("openProblem"));
+    QVERIFY(box && box->isVisible());
+    QVERIFY(box->text().contains(QStringLiteral("70-veltrix-gaming-audio.rules")));
+
+    // The rule installed and udev re-triggered: the node changes, the
+    // adapter opens and the controls come.
+    m_system->setHidDevices({ FakeSystem::AdapterK8 });
+    QVERIFY(m_system->sendEvent(QStringLiteral("change"), QStringLiteral("hidraw"), QString(),
+        QStringLiteral("/dev/hidraw1")));
+    QTRY_VERIFY(m_window->currentControlFrame());
+    QVERIFY(!m_window->deviceLink()->isOpenFailed());
+    QVERIFY(label()->styleSheet().contains(White));
+    QTRY_VERIFY(!m_window->findChild<QMessageBox *>(QStringLiteral("openProblem")));
+}
+
 void TestRealWindow::firmwareUpdateThroughTheWindow()
 {
     const int runs = qEnvironmentVariableIsSet("VELTRIX_FLASH_RUNS")

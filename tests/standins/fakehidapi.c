@@ -9,6 +9,9 @@
  *                                   with vendor 292b
  *   refuse                          the adapter refuses writes (status 2)
  *   silent                          the adapter answers nothing
+ *   locked                          the adapter is listed but cannot be
+ *                                   opened (EACCES), as a hidraw node this
+ *                                   user was not given
  * A test unplugs the adapter by writing the file without its line; an open
  * handle then fails. The boot request ("S16263049") takes the adapter's line
  * out of the file, as the adapter leaves HID mode, and adds a line to the
@@ -46,6 +49,7 @@ static uint32_t registers[256];
 struct control {
     int refuse;
     int silent;
+    int locked;
 };
 
 static const char *fake_dir(void)
@@ -76,6 +80,8 @@ static void read_flags(struct control *control)
             control->refuse = 1;
         else if (strncmp(line, "silent", 6) == 0)
             control->silent = 1;
+        else if (strncmp(line, "locked", 6) == 0)
+            control->locked = 1;
     }
     fclose(file);
 }
@@ -203,6 +209,12 @@ hid_device *hid_open(unsigned short vendor_id, unsigned short product_id, const 
     (void)serial;
     if (vendor_id != ADAPTER_VENDOR || !is_listed(vendor_id, product_id))
         return NULL;
+    struct control control;
+    read_flags(&control);
+    if (control.locked) {
+        errno = EACCES;
+        return NULL;
+    }
     hid_device *device = calloc(1, sizeof *device);
     if (device) {
         device->vendor_id = vendor_id;
