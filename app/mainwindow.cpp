@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "app/language.h"
+#include "app/pollpacer.h"
 #include "app/trayactions.h"
 #include "app/windowpresets.h"
 #include "control/adaptercontrol.h"
@@ -106,6 +107,7 @@ void MainWindow::setUp()
     device = m_env.transport ? new Device(m_env.transport) : new Device();
     connect(device, &Device::connectChanged, this, &MainWindow::onConnectChanged);
     connect(device, &Device::openFailedChanged, this, &MainWindow::onOpenFailedChanged);
+    m_pacer = new PollPacer(device, this);
     m_presets = std::make_unique<WindowPresets>(this);
     m_control = new AdapterControl(
         device, [this] { return currentModel(); }, m_presets.get());
@@ -248,8 +250,11 @@ bool MainWindow::publishOn(const QDBusConnection &bus)
     if (m_service)
         return true;
     m_service = new AdapterService(m_control, [this] { activate(); });
-    if (m_service->registerOn(bus))
+    if (m_service->registerOn(bus)) {
+        connect(m_service, &AdapterService::listeningChanged, m_pacer, &PollPacer::setListening);
+        connect(m_service, &AdapterService::clientAsked, m_pacer, &PollPacer::onReaderAsked);
         return true;
+    }
     delete m_service;
     m_service = nullptr;
     return false;

@@ -23,6 +23,7 @@ class QDBusConnection;
 class WindowPresets;
 class DeviceNotifier;
 class HidTransport;
+class PollPacer;
 class QAction;
 class QMenu;
 class QMessageBox;
@@ -151,6 +152,7 @@ private:
     std::unique_ptr<WindowPresets> m_presets;
     AdapterControl *m_control = nullptr;
     AdapterService *m_service = nullptr;
+    PollPacer *m_pacer = nullptr;
     DeviceNotifier *m_notifier = nullptr;
     QString appDir;
     QString osVersion;

@@ -7,6 +7,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QFile>
 
@@ -105,7 +108,47 @@ bool AdapterService::registerOn(QDBusConnection bus)
     }
     m_bus = bus;
     m_registered = true;
+    m_callerWatcher = new QDBusServiceWatcher(
+        QString(), bus, QDBusServiceWatcher::WatchForUnregistration, this);
+    connect(m_callerWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
+        &AdapterService::forgetCaller);
     return true;
+}
+
+void AdapterService::noteCaller(const QString &uniqueName)
+{
+    emit clientAsked();
+    if (!m_callerWatcher || uniqueName.isEmpty() || m_callers.contains(uniqueName))
+        return;
+    m_callers.insert(uniqueName);
+    m_callerWatcher->addWatchedService(uniqueName);
+    if (m_callers.size() == 1)
+        emit listeningChanged(true);
+    // A caller that left before the watch was in place would never be seen
+    // leaving: ask the bus whether it is still there (without blocking the
+    // window on the answer).
+    const QDBusPendingCall pending = m_bus.asyncCall(
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("NameHasOwner"))
+        << uniqueName);
+    auto *watcher = new QDBusPendingCallWatcher(pending, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+        [this, uniqueName](QDBusPendingCallWatcher *call) {
+            call->deleteLater();
+            const QDBusPendingReply<bool> stillThere = *call;
+            if (stillThere.isValid() && !stillThere.value())
+                forgetCaller(uniqueName);
+        });
+}
+
+void AdapterService::forgetCaller(const QString &uniqueName)
+{
+    if (!m_callers.remove(uniqueName))
+        return;
+    m_callerWatcher->removeWatchedService(uniqueName);
+    if (m_callers.isEmpty())
+        emit listeningChanged(false);
 }
 
 QString AdapterService::interfaceXml() const
@@ -145,6 +188,7 @@ bool AdapterService::handleMessage(const QDBusMessage &message, const QDBusConne
 {
     if (message.type() != QDBusMessage::MethodCallMessage)
         return false;
+    noteCaller(message.service());
     const QString interface = message.interface();
     if (interface == IntrospectableInterface && message.member() == QLatin1String("Introspect")) {
         const QString xml = QStringLiteral(

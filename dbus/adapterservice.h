@@ -2,10 +2,13 @@
 
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
+#include <QSet>
+#include <QString>
 
 #include <functional>
 
 class AdapterControl;
+class QDBusServiceWatcher;
 
 // The adapter object on the session bus (BusNames): read-only properties
 // with PropertiesChanged, the methods of com.veltrix.GamingAudio.Adapter
@@ -32,7 +35,20 @@ public:
     QString introspect(const QString &path) const override;
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
 
+    // Whether a client that called this object is still on the bus. The bus
+    // does not tell a service who subscribed to its signals, so a client
+    // that asked something and stays connected (veltrix-ctl monitor reads
+    // every property, then follows PropertiesChanged) is taken as listening.
+    bool isListenedTo() const { return !m_callers.isEmpty(); }
+
+signals:
+    void listeningChanged(bool listening);
+    // A client called a method of this object (a read or a change).
+    void clientAsked();
+
 private:
+    void noteCaller(const QString &uniqueName);
+    void forgetCaller(const QString &uniqueName);
     void onPropertiesChanged(const QStringList &names);
     bool handleProperties(const QDBusMessage &message, const QDBusConnection &connection);
     bool handleAdapter(const QDBusMessage &message, const QDBusConnection &connection);
@@ -41,4 +57,8 @@ private:
     std::function<void()> m_activate;
     QDBusConnection m_bus;
     bool m_registered = false;
+    // The unique names of the callers still on the bus, and the watch that
+    // sees them leave.
+    QSet<QString> m_callers;
+    QDBusServiceWatcher *m_callerWatcher = nullptr;
 };

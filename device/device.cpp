@@ -158,6 +158,26 @@ void Device::setIdlePause(int milliseconds)
     m_engine->setIdlePause(milliseconds);
 }
 
+void Device::setPollPace(PollPace pace)
+{
+    m_engine->setQuiet(pace == PollPace::Quiet);
+}
+
+Device::PollPace Device::pollPace() const
+{
+    return m_engine->isQuiet() ? PollPace::Quiet : PollPace::Live;
+}
+
+void Device::setQuietPause(int milliseconds)
+{
+    m_engine->setQuietPause(milliseconds);
+}
+
+void Device::pollNow()
+{
+    m_engine->pollNow();
+}
+
 QThread *Device::syncThread() const
 {
     return m_engine->thread();

@@ -197,6 +197,19 @@ public:
     // Pause of the sync loop between two steps while no write is pending,
     // 20 ms. Tests lengthen it; the program never changes it.
     void setIdlePause(int milliseconds);
+    // How fast the link polls while no write is queued. Live: a poll after
+    // each idle pause. Quiet: a poll a second, for while every window is
+    // hidden and nobody listens on the bus; writes still go out at once.
+    // Going back to Live polls at once.
+    enum class PollPace { Live, Quiet };
+    static constexpr int QuietPollPauseMs = 1000;
+    void setPollPace(PollPace pace);
+    PollPace pollPace() const;
+    // Tests shorten or lengthen the quiet pause; the program never does.
+    void setQuietPause(int milliseconds);
+    // A poll as soon as the current step (or none) ends, whatever the pace:
+    // someone is about to look at the values.
+    void pollNow();
     // For diagnostics and the benchmark (e.g. to measure its CPU time).
     QThread *syncThread() const;
     bool isSynchronising() const;

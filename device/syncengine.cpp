@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <utility>
 
 SyncEngine::SyncEngine(Device *device, HidTransport *transport)
     : m_device(device)
@@ -86,6 +87,12 @@ void SyncEngine::appendWriteLocked(WriteRequest request)
     request.serial = ++m_lastSerial;
     pendingWrites.append(request);
     m_pendingCount.store(pendingWrites.size(), std::memory_order_release);
+    wakeLocked();
+}
+
+void SyncEngine::wakeLocked()
+{
+    ++m_wakeCount;
     m_wake.wakeAll();
 }
 
@@ -324,7 +331,13 @@ void SyncEngine::idlePause()
     // without a pause would only spin until the next discovery.
     if (!pendingWrites.isEmpty() && !linkFault.load() && !m_stepFaulted.load())
         return;
-    m_wake.wait(&m_writeQueueLock, ulong(m_idlePauseMs.load()));
+    const quint64 wakes = m_wakeCount;
+    if (!std::exchange(m_pollRequested, false)) {
+        QDeadlineTimer pause(m_quiet.load() ? m_quietPauseMs.load() : m_idlePauseMs.load());
+        while (m_wakeCount == wakes && !syncStopRequested() && !pause.hasExpired())
+            m_wake.wait(&m_writeQueueLock, pause);
+    }
+    m_pollRequested = false;
 }
 
 bool SyncEngine::reconnect(const DeviceModel *model, const HidDeviceInfo &match)
@@ -385,6 +398,24 @@ void SyncEngine::startSync()
 void SyncEngine::setIdlePause(int milliseconds)
 {
     m_idlePauseMs.store(qMax(0, milliseconds));
+}
+
+void SyncEngine::setQuiet(bool quiet)
+{
+    if (m_quiet.exchange(quiet) && !quiet)
+        pollNow();
+}
+
+void SyncEngine::setQuietPause(int milliseconds)
+{
+    m_quietPauseMs.store(qMax(0, milliseconds));
+}
+
+void SyncEngine::pollNow()
+{
+    QMutexLocker queue(&m_writeQueueLock); // lock 2 guards the wait condition
+    m_pollRequested = true;
+    wakeLocked();
 }
 
 QThread *SyncEngine::thread() const

@@ -91,6 +91,14 @@ public:
     bool isOpenFailed() const { return m_openFailed; }
 
     void setIdlePause(int milliseconds);
+    // The slow pace: the pause between two steps is the quiet pause instead
+    // of the idle pause. Leaving it polls at once.
+    void setQuiet(bool quiet);
+    bool isQuiet() const { return m_quiet.load(); }
+    void setQuietPause(int milliseconds);
+    // Ends the pause the loop is in (or skips the next one), so a poll runs
+    // at once.
+    void pollNow();
     QThread *thread() const;
     bool isSynchronising() const { return m_syncActive.load(); }
 
@@ -112,6 +120,8 @@ private:
     // Appends one request with the next serial and wakes the sync thread
     // (write-queue lock held).
     void appendWriteLocked(WriteRequest request);
+    // Ends the idle pause (write-queue lock held).
+    void wakeLocked();
     // Sync thread: sends the oldest queued write. False when the flush must
     // stop (a link fault, or a refusal still to be retried after a pause).
     bool sendHeadWrite();
@@ -148,6 +158,11 @@ private:
     QList<WriteRequest> pendingWrites;
     std::atomic<int> m_pendingCount { 0 };
     quint64 m_lastSerial = 0;
+    // Counts the reasons to end a pause (a write, a poll request), so the
+    // pause tells them from a spurious wake-up of the condition.
+    quint64 m_wakeCount = 0;
+    // Set by pollNow(), cleared by the pause it ends or skips.
+    bool m_pollRequested = false;
 
     // Lock 3. m_reportNextPoll marks the registers watched since the last
     // complete poll.
@@ -180,6 +195,12 @@ private:
     // while a much longer pause shows changes made on the device itself late.
     // A queued write ends the pause, so it adds nothing to a user change.
     std::atomic<int> m_idlePauseMs { 20 };
+    // Hidden in the tray with nobody listening, a poll a second is enough:
+    // nobody sees a value until a window shows or a reader asks, and both
+    // poll at once. Writes still end the pause, so a change made then (from
+    // the tray menu, a script) goes out without delay.
+    std::atomic<bool> m_quiet { false };
+    std::atomic<int> m_quietPauseMs { Device::QuietPollPauseMs };
     // Set by a step whose flush stopped: the loop pauses before the next try
     // (the retry pause after a refusal, the idle pause after a link fault
     // even when the re-open worked), so a lasting fault never spins. Written

@@ -33,6 +33,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 // The window on a simulated adapter, driven by a hand-operated notifier; the
 // window's quit records its exit code instead of ending the test.
@@ -91,6 +92,7 @@ private slots:
     void trayQuitEndsWithoutAsking();
     void quitDuringDownloadAsksFirst();
     void minimisesWithoutTray();
+    void hiddenInTheTrayPollsQuietly();
     void startsOfflineWithoutDevice();
     void dragMovesWindow();
     void settingsProblemsAreShownInWords();
@@ -493,6 +495,43 @@ void tst_MainWindow::minimisesWithoutTray()
     QVERIFY(rig.window->isVisible());
     QVERIFY(rig.window->isMinimized());
     QVERIFY(!rig.window->systemTrayIcon());
+}
+
+// Hidden in the tray the link polls at the quiet pace; any window of the
+// program on screen (the main one, a dialog) brings the live pace back, and
+// showing the window polls at once. Both pauses are far longer than the
+// test, so a poll seen here is one the show asked for.
+void tst_MainWindow::hiddenInTheTrayPollsQuietly()
+{
+    Rig rig;
+    Device *device = rig.window->deviceLink();
+    device->setIdlePause(24 * 3600 * 1000);
+    device->setQuietPause(24 * 3600 * 1000);
+    auto reads = [&rig] {
+        int n = 0;
+        for (const SimulatedDevice::Request &r : rig.sim.requests())
+            n += r.command == Command::Read;
+        return n;
+    };
+    rig.window->show();
+    QTRY_VERIFY(reads() > 0);
+    QCOMPARE(device->pollPace(), Device::PollPace::Live);
+
+    QMetaObject::invokeMethod(rig.window.get(), "on_minBtn_clicked");
+    QTRY_COMPARE(device->pollPace(), Device::PollPace::Quiet);
+    QMetaObject::invokeMethod(rig.window.get(), "on_closeBtn_clicked");
+    QTRY_COMPARE(device->pollPace(), Device::PollPace::Live);
+    QVERIFY(QMetaObject::invokeMethod(rig.window->currentQuitDialog(), "on_cancelBtn_clicked"));
+    QTRY_COMPARE(device->pollPace(), Device::PollPace::Quiet);
+
+    int last = -1;
+    QTRY_VERIFY([&] {
+        const int now = reads();
+        return std::exchange(last, now) == now;
+    }());
+    rig.window->onSystemTrayActivated(QSystemTrayIcon::DoubleClick);
+    QCOMPARE(device->pollPace(), Device::PollPace::Live);
+    QTRY_VERIFY(reads() > last);
 }
 
 void tst_MainWindow::startsOfflineWithoutDevice()

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSlider>
 
+#include <utility>
+
 namespace {
 
 // Collects PropertiesChanged on the client connection.
@@ -78,6 +80,7 @@ private slots:
     void unmuteBringsBackTheWindowsLevel();
     void presetSavedOverTheBusIsUsableInTheWindow();
     void activateShowsTheWindow();
+    void quietUntilAClientAsks();
 
 private:
     std::unique_ptr<BusRig> m_rig;
@@ -407,6 +410,37 @@ void tst_AdapterService::activateShowsTheWindow()
     m_rig->window->hide();
     QCOMPARE(errorOf(m_rig->call(QStringLiteral("Activate"))), QString());
     QVERIFY(m_rig->window->isVisible());
+}
+
+// With the window hidden and nobody on the bus the link polls at the quiet
+// pace. A client that reads gets a poll at once and counts as listening (it
+// may follow PropertiesChanged) until it leaves the bus. Both pauses are far
+// longer than the test, so a poll seen here is one the read asked for.
+void tst_AdapterService::quietUntilAClientAsks()
+{
+    Device *device = m_rig->device();
+    device->setIdlePause(24 * 3600 * 1000);
+    device->setQuietPause(24 * 3600 * 1000);
+    m_rig->window->show();
+    m_rig->window->hide();
+    QTRY_COMPARE(device->pollPace(), Device::PollPace::Quiet);
+    auto reads = [this] {
+        int n = 0;
+        for (const SimulatedDevice::Request &r : m_rig->sim.requests())
+            n += r.command == Command::Read;
+        return n;
+    };
+    int last = -1;
+    QTRY_VERIFY([&] {
+        const int now = reads();
+        return std::exchange(last, now) == now;
+    }());
+
+    QCOMPARE(m_rig->property(QStringLiteral("EchoLevel")).toDouble(), 100.0);
+    QTRY_COMPARE(device->pollPace(), Device::PollPace::Live);
+    QTRY_VERIFY(reads() > last);
+    QDBusConnection::disconnectFromBus(QStringLiteral("veltrix-test-client"));
+    QTRY_COMPARE(device->pollPace(), Device::PollPace::Quiet);
 }
 
 QTEST_MAIN(tst_AdapterService)

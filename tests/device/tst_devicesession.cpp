@@ -349,6 +349,41 @@ private slots:
         }
     }
 
+    // At the quiet pace the loop polls only when its pause ends: a write, a
+    // reader's request and the return to the live pace each end it at once.
+    // Both pauses are far longer than the test, so every poll seen here was
+    // asked for.
+    void quietPacePollsOnlyWhenAsked()
+    {
+        DeviceFixture f(0);
+        f.device.setIdlePause(24 * 3600 * 1000);
+        f.device.setQuietPause(24 * 3600 * 1000);
+        f.device.setPollPace(Device::PollPace::Quiet);
+        QCOMPARE(f.device.pollPace(), Device::PollPace::Quiet);
+        const uint watched = f.device.watchSetting(SettingKind::Sidetone, 0);
+        auto polls = [&f, watched] {
+            int n = 0;
+            for (const auto &r : f.sim.requests())
+                n += r.command == 0x21 && r.item == watched;
+            return n;
+        };
+        f.device.scanDevice();
+        QTRY_COMPARE(polls(), 1);
+        QTest::qWait(50);
+        QCOMPARE(polls(), 1);
+
+        f.device.setEchoLevel(3);
+        QTRY_COMPARE(f.sim.registerValue(Register::EchoLevel) & 0xFF, 3u);
+        QTRY_COMPARE(polls(), 2); // the step that wrote polls too
+        f.device.pollNow();
+        QTRY_COMPARE(polls(), 3);
+        f.device.setPollPace(Device::PollPace::Quiet); // no change: no poll
+        f.device.setPollPace(Device::PollPace::Live);
+        QTRY_COMPARE(polls(), 4);
+        QTest::qWait(50);
+        QCOMPARE(polls(), 4);
+    }
+
     // With the link down a pending write does not make the loop spin: it
     // retries once per pause (here: never again within the test).
     void downLinkWithPendingWriteStillPauses()
