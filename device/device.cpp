@@ -46,7 +46,7 @@ bool Device::saveDefaults()
 
 void Device::modifyRegister(uint item, quint32 keepMask, quint32 bits)
 {
-    m_engine->modifyRegister(item, keepMask, bits);
+    m_engine->modifyRegister(item, keepMask, bits, m_onlyChanges > 0);
 }
 
 void Device::queueWrite(uint item, uint value)

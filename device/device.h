@@ -152,6 +152,30 @@ public:
                 (receiver->*refresh)(item);
         });
     }
+    // While one lives, the setters queue only words that differ from what the
+    // register will hold anyway: the newest word queued for it or, with none
+    // queued, the device's own when the cache is known to hold it. For
+    // controls that send unchanged values again (a drag step, a spin box's
+    // re-emit), so only a change reaches the adapter. GUI thread.
+    class OnlyChanges {
+    public:
+        explicit OnlyChanges(Device *device)
+            : m_device(device)
+        {
+            if (m_device)
+                ++m_device->m_onlyChanges;
+        }
+        ~OnlyChanges()
+        {
+            if (m_device)
+                --m_device->m_onlyChanges;
+        }
+        OnlyChanges(const OnlyChanges &) = delete;
+        OnlyChanges &operator=(const OnlyChanges &) = delete;
+
+    private:
+        Device *m_device;
+    };
     // Appends a register write for the sync thread; wakes it at once.
     // Ignored for item > 255 (it could never be sent and would block the queue).
     void queueWrite(uint item, uint value);
@@ -253,6 +277,7 @@ private:
     std::unique_ptr<SyncEngine> m_engine;
     QTimer *syncTimer = nullptr;
     int m_syncStartDelay = 1200;
+    int m_onlyChanges = 0; // OnlyChanges guards alive
 
     // GUI thread only.
     double m_micLevelKept = MicDefaultOnDb;

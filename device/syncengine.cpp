@@ -96,7 +96,7 @@ void SyncEngine::wakeLocked()
     m_wake.wakeAll();
 }
 
-void SyncEngine::modifyRegister(uint item, quint32 keepMask, quint32 bits)
+void SyncEngine::modifyRegister(uint item, quint32 keepMask, quint32 bits, bool onlyChanges)
 {
     if (item >= Register::Count)
         return;
@@ -104,12 +104,23 @@ void SyncEngine::modifyRegister(uint item, quint32 keepMask, quint32 bits)
     // Lock 2: built on the newest request for the register under one hold,
     // so a second setter keeps the first one's fields.
     QMutexLocker queue(&m_writeQueueLock);
-    for (auto it = pendingWrites.crbegin(); it != pendingWrites.crend(); ++it) {
-        if (it->item == item) {
-            request.bits |= it->bits & keepMask;
-            request.keepMask &= it->keepMask;
-            break;
-        }
+    const auto newest = std::find_if(pendingWrites.crbegin(), pendingWrites.crend(),
+        [item](const WriteRequest &r) { return r.item == item; });
+    if (newest != pendingWrites.crend()) {
+        request.bits |= newest->bits & keepMask;
+        request.keepMask &= newest->keepMask;
+    }
+    // "Unchanged" is judged against the newest queued word for the register,
+    // else against the device's word when the cache is known to hold it (a
+    // change made on the adapter meanwhile is reported by the next poll, and
+    // the control follows it).
+    if (onlyChanges) {
+        const quint32 held = m_cache[item].load();
+        const bool unchanged = newest != pendingWrites.crend()
+            ? request.keepMask == newest->keepMask && request.bits == newest->bits
+            : m_known[item].load() && ((held & request.keepMask) | request.bits) == held;
+        if (unchanged)
+            return;
     }
     appendWriteLocked(request);
 }

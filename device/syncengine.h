@@ -54,8 +54,9 @@ public:
     // Cache entry; 0 for item > 255. Lock-free.
     quint32 registerValue(uint item) const;
 
-    // Write queue (GUI thread).
-    void modifyRegister(uint item, quint32 keepMask, quint32 bits);
+    // Write queue (GUI thread). With onlyChanges, a word equal to the one the
+    // register will hold anyway is not queued.
+    void modifyRegister(uint item, quint32 keepMask, quint32 bits, bool onlyChanges);
     void queueWrite(uint item, uint value);
     int pendingWriteCount() const;
     QVector<QPair<uint, quint32>> queuedWrites() const;

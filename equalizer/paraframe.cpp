@@ -225,8 +225,12 @@ void ParaFrame::watchAll()
 void ParaFrame::onBandChanged(int band)
 {
     const bool on = isBandEnabled(band);
-    if (m_device)
+    if (m_device) {
+        // Spin boxes re-emit unchanged values and a drag step may move one
+        // field only: the handlers send only what changes.
+        const Device::OnlyChanges onlyChanges(m_device);
         m_device->setEqEnable(m_bank, band, on);
+    }
     if (EqBandFrame *f = bandFrame(band))
         f->setReadOnly(!on);
     emit parameterChanged(band);
@@ -234,29 +238,37 @@ void ParaFrame::onBandChanged(int band)
 
 void ParaFrame::onTypeChanged(int band)
 {
-    if (m_device)
+    if (m_device) {
+        const Device::OnlyChanges onlyChanges(m_device);
         m_device->setEqType(m_bank, band, bandType(band));
+    }
     emit parameterChanged(band);
 }
 
 void ParaFrame::onGainChanged(int band)
 {
-    if (m_device)
+    if (m_device) {
+        const Device::OnlyChanges onlyChanges(m_device);
         m_device->setEqGain(m_bank, band, bandGain(band));
+    }
     emit parameterChanged(band);
 }
 
 void ParaFrame::onFreqChanged(int band)
 {
-    if (m_device)
+    if (m_device) {
+        const Device::OnlyChanges onlyChanges(m_device);
         m_device->setEqFreq(m_bank, band, bandFreq(band));
+    }
     emit parameterChanged(band);
 }
 
 void ParaFrame::onQChanged(int band)
 {
-    if (m_device)
+    if (m_device) {
+        const Device::OnlyChanges onlyChanges(m_device);
         m_device->setEqQ(m_bank, band, bandQ(band));
+    }
     emit parameterChanged(band);
 }
 

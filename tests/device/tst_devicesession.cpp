@@ -349,6 +349,33 @@ private slots:
         }
     }
 
+    // Under OnlyChanges a setter queues nothing when its word equals the
+    // newest queued one or, with none queued, the word the device is known
+    // to hold. Going back to the device's value while another is queued is
+    // a change: the queued one would win otherwise.
+    void onlyChangesSkipsRepeatedWords()
+    {
+        DeviceFixture f;
+        f.connect();
+        f.preset(Register::EchoLevel, 0x1200u | 5u);
+        {
+            const Device::OnlyChanges onlyChanges(&f.device);
+            f.device.setEchoLevel(5);
+            QCOMPARE(f.device.pendingWriteCount(), 0);
+            f.device.setEchoLevel(6);
+            f.device.setEchoLevel(6);
+            QCOMPARE(f.device.pendingWriteCount(), 1);
+            f.device.setEchoLevel(5);
+            QCOMPARE(f.device.pendingWriteCount(), 2);
+            QCOMPARE(f.lastQueued(Register::EchoLevel), 0x1200u | 5u);
+            // Never read since the connection: not known, so sent.
+            f.device.setSidetoneEnabled(false);
+            QCOMPARE(f.device.pendingWriteCount(), 3);
+        }
+        f.device.setEchoLevel(5); // without the guard every setter queues
+        QCOMPARE(f.device.pendingWriteCount(), 4);
+    }
+
     // At the quiet pace the loop polls only when its pause ends: a write, a
     // reader's request and the return to the live pace each end it at once.
     // Both pauses are far longer than the test, so every poll seen here was

@@ -19,12 +19,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStyleOptionFrame>
 #include <QTemporaryDir>
@@ -126,6 +128,7 @@ private slots:
     void dragClampsToBandLimits_data();
     void dragClampsToBandLimits();
     void dragOfDisabledBandDoesNothing();
+    void dragWritesOnlyChangedRegisterValues();
     void ctrlDragSetsQ_data();
     void ctrlDragSetsQ();
     void deviceReportUpdatesControlsWithoutWrite();
@@ -262,6 +265,46 @@ void tst_Equalizer::dragClampsToBandLimits()
     rig.mouse(QEvent::MouseButtonRelease, target);
     QCOMPARE(rig.eq->dragBandIndex(), -1);
     QCOMPARE(rig.eq->selectedBandIndex(), band);
+}
+
+// A drag step whose register values do not change writes nothing: 100
+// pixels sideways (only the frequency register changes, and not at every
+// pixel near a band limit) and 100 pixels up (only the gain register) send
+// no write that repeats what the adapter holds, so no more writes than the
+// distinct register values passed through.
+void tst_Equalizer::dragWritesOnlyChangedRegisterValues()
+{
+    Rig rig(1);
+    rig.enableBand(5);
+    QHash<uint, quint32> held;
+    for (uint item : { kEq10GainQ + 10, kEq10Freq + 10 })
+        held.insert(item, rig.sim.registerValue(item));
+    int writes = 0;
+    int repeats = 0;
+    QSet<QPair<uint, quint32>> distinct;
+    rig.sim.setWriteObserver([&](uint item, quint32 value) {
+        ++writes;
+        repeats += held.value(item) == value;
+        held.insert(item, value);
+        distinct.insert({ item, value });
+    });
+    QPoint at = rig.pixelOf(1000, 0);
+    rig.mouse(QEvent::MouseButtonPress, at);
+    QCOMPARE(rig.eq->dragBandIndex(), 5);
+    for (const QPoint step : { QPoint(1, 0), QPoint(0, -1) }) {
+        for (int i = 0; i < 100; ++i) {
+            at += step;
+            rig.mouse(QEvent::MouseMove, at);
+            rig.device.syncOnce();
+        }
+    }
+    rig.mouse(QEvent::MouseButtonRelease, at);
+    rig.sim.setWriteObserver(nullptr);
+    qInfo("200-pixel drag: %d writes, %d distinct register values", writes, int(distinct.size()));
+    QCOMPARE(repeats, 0);
+    QVERIFY(writes > 0);
+    QVERIFY(writes <= distinct.size());
+    QVERIFY(rig.band(5)->gain() > 5.0);
 }
 
 void tst_Equalizer::dragOfDisabledBandDoesNothing()
