@@ -1,5 +1,10 @@
 // Time to send a 256 KiB image to the simulated boot loader over a
-// pseudo-terminal, against the floor the protocol's own 5 ms pauses set.
+// pseudo-terminal, against the floor the protocol's own 5 ms pauses set on
+// this machine: a bare thread that makes the same number of pauses with the
+// same timer method and does nothing else, measured in the same run (a
+// pause overshoots by a machine-dependent amount, sometimes by tens of
+// milliseconds, so the nominal 5 ms times the count is no floor to judge a
+// few per cent by).
 
 #include "simulator/bootloader/simulatedbootloader.h"
 #include "update/firmwaredownloader.h"
@@ -10,8 +15,10 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 void quietDebug(QtMsgType type, const QMessageLogContext &, const QString &message)
@@ -19,6 +26,23 @@ void quietDebug(QtMsgType type, const QMessageLogContext &, const QString &messa
     if (type != QtDebugMsg)
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
+// Milliseconds that `pauses` waits of `pauseMs` take on a thread of their
+// own with an event loop, as the downloader's pauses run on the GUI thread.
+double barePausesMs(int pauses, int pauseMs)
+{
+    double elapsedMs = 0;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < pauses; ++i)
+            processEventsFor(qint64(pauseMs) * 1000000);
+        elapsedMs = clock.nsecsElapsed() / 1e6;
+    }));
+    thread->start();
+    thread->wait();
+    return elapsedMs;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -67,21 +91,18 @@ int main(int argc, char *argv[])
     // One pause before each write after the first: "t", CR, "0", CR, the
     // header, every data block and the EOT.
     const int writes = 4 + 1 + downloader.packetCount() + 1;
-    const double floorMs = writes * double(FirmwareDownloader::WritePauseMs);
-    // How far a single pause overshoots its 5 ms on this machine, the part
-    // of the overhead that is not the boot loader's reply.
-    constexpr int pauses = 200;
-    const qint64 pauseNs = qint64(FirmwareDownloader::WritePauseMs) * 1000000;
-    qint64 overshootNs = 0;
-    for (int i = 0; i < pauses; ++i)
-        overshootNs += processEventsFor(pauseNs) - pauseNs;
+    const double nominalMs = writes * double(FirmwareDownloader::WritePauseMs);
+    const double floorMs = barePausesMs(writes, FirmwareDownloader::WritePauseMs);
 
     QTextStream out(stdout);
     out << QStringLiteral("firmware_send_256k: %1 ms\n").arg(sendMs, 0, 'f', 1);
     out << QStringLiteral("firmware_floor_256k: %1 ms\n").arg(floorMs, 0, 'f', 1);
+    out << QStringLiteral("firmware_pauses: %1 pauses\n").arg(writes);
+    out << QStringLiteral("firmware_floor_nominal: %1 ms\n").arg(nominalMs, 0, 'f', 1);
+    out << QStringLiteral("firmware_pause_overshoot: %1 us\n")
+               .arg((floorMs - nominalMs) * 1e3 / writes, 0, 'f', 1);
+    // Goal: at most 3 % over the floor.
     out << QStringLiteral("firmware_overhead: %1 %\n")
                .arg((sendMs - floorMs) / floorMs * 100, 0, 'f', 2);
-    out << QStringLiteral("firmware_pause_overshoot: %1 us\n")
-               .arg(overshootNs / 1e3 / pauses, 0, 'f', 1);
     return 0;
 }
