@@ -14,25 +14,33 @@
 // `sinceStart` and the resident memory, then quit.
 namespace ShownReport {
 
-// Resident memory in KiB from the kernel's view of this process.
-inline long residentKiB()
+// A field of the kernel's view of this process, in KiB: "VmRSS:" is the
+// resident memory now, "VmHWM:" its peak so far.
+inline long statusKiB(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
         return -1;
     const QList<QByteArray> lines = status.readAll().split('\n');
+    const int skip = int(qstrlen(field));
     for (const QByteArray &line : lines) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(skip).trimmed().split(' ').value(0).toLong();
     }
     return -1;
+}
+
+inline long residentKiB()
+{
+    return statusKiB("VmRSS:");
 }
 
 inline void printAndQuitOnceShown(const QElapsedTimer &sinceStart)
 {
     QTimer::singleShot(0, QCoreApplication::instance(), [&sinceStart] {
-        std::printf(
-            "shown_ms: %.1f\nvmrss_kib: %ld\n", sinceStart.nsecsElapsed() / 1e6, residentKiB());
+        // The peak first: the report reads up to the resident line.
+        std::printf("shown_ms: %.1f\nvmhwm_kib: %ld\nvmrss_kib: %ld\n",
+            sinceStart.nsecsElapsed() / 1e6, statusKiB("VmHWM:"), residentKiB());
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });

@@ -14,6 +14,8 @@ packages=(
   openssl dbus
   # validating the installed desktop entry and metainfo; cpack's library scan
   desktop-file-utils appstream file
+  # a real X server for the start-up benchmark (xvfb-run)
+  xvfb
 )
 
 missing=()

@@ -1,10 +1,15 @@
 // Time to compute one band's curve and a full ten-band refresh (all curves
-// plus the sum), as the equalizer window does on a parameter change.
+// plus the sum), as the equalizer window does on a parameter change, beside
+// the floor measured in the same run: the magnitude in dB of one fixed
+// double-precision biquad at the same 767 grid points with std::complex,
+// the least arithmetic a response curve takes.
 
 #include "equalizer/responsecurve.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <complex>
 #include <cstdio>
 #include <vector>
 
@@ -63,7 +68,32 @@ int main()
         },
         200);
 
+    // A peaking section at 1 kHz, +6 dB, Q 1.4, in plain doubles.
+    const QVector<double> grid = buildFrequencyGrid();
+    const double w0 = 2 * M_PI * 1000.0 / kEqSampleRate;
+    const double alpha = std::sin(w0) / (2 * 1.4);
+    const double a = std::pow(10.0, 6.0 / 40);
+    const double b0 = 1 + alpha * a, b1 = -2 * std::cos(w0), b2 = 1 - alpha * a;
+    const double a0 = 1 + alpha / a, a1 = b1, a2 = 1 - alpha / a;
+    std::vector<double> bare(size_t(grid.size()));
+    const double floor = medianMicros(
+        [&](int i) {
+            const double scale = 1.0 + (i % 48) * 1e-9; // nothing hoisted
+            for (int k = 0; k < grid.size(); ++k) {
+                const std::complex<double> z1
+                    = std::polar(1.0, -2 * M_PI * grid[k] * scale / kEqSampleRate);
+                const std::complex<double> z2 = z1 * z1;
+                bare[size_t(k)] = 20
+                    * std::log10(std::abs((b0 + b1 * z1 + b2 * z2) / (a0 + a1 * z1 + a2 * z2)));
+            }
+            sink += bare[100];
+        },
+        2000);
+
     std::printf("eq_band_curve: %.2f us\n", band);
+    std::printf("eq_band_curve_floor: %.2f us\n", floor);
+    std::printf("eq_band_curve_ratio: %.2f x\n", band / floor);
     std::printf("eq_full_compute: %.2f us\n", full);
+    std::printf("eq_full_compute_ratio: %.2f x\n", full / floor);
     return sink == 12345.678 ? 1 : 0;
 }

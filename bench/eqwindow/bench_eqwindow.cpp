@@ -4,6 +4,9 @@
 //   eq_drag_step:    one mouse move while dragging a band marker, up to the
 //                    queued replot request
 //   eq_replot:       one actual replot of the plot, for context
+// beside floors measured in the same run: the refresh against the bare
+// maths of the same ten curves and sum (eq_refresh_floor), the drag step
+// against the 16.7 ms of a 60 Hz frame.
 // With --render <file.png> it also writes pictures of the window: the
 // ten-band layout to <file.png> and the five-band one to <file>-k8.png.
 
@@ -11,6 +14,7 @@
 #include "equalizer/eqbandframe.h"
 #include "equalizer/equalizer.h"
 #include "equalizer/paraframe.h"
+#include "equalizer/responsecurve.h"
 #include "resources/resources.h"
 #include "simulator/hiddevice/simulateddevice.h"
 
@@ -166,6 +170,18 @@ int main(int argc, char **argv)
     }
     app.processEvents();
 
+    // The maths alone: the window's own curve state, copied, recomputed.
+    EqCurveState bare = eq.curveState();
+    std::vector<double> maths;
+    for (int i = 0; i < kRounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int b = 0; b < 10; ++b)
+            bare.computeBandCurve(b);
+        bare.sumCurves(10);
+        maths.push_back(timer.nsecsElapsed() / 1000.0);
+    }
+
     // Drag band 5 (index 4) back and forth between two points.
     const QPoint grip(
         qRound(plot->xAxis->coordToPixel(500)), qRound(plot->yAxis->coordToPixel(-4)));
@@ -197,7 +213,12 @@ int main(int argc, char **argv)
 
     QTextStream out(stdout);
     out << "eq_full_refresh: " << QString::number(median(refresh), 'f', 1) << " us\n";
+    out << "eq_refresh_floor: " << QString::number(median(maths), 'f', 1) << " us\n";
+    out << "eq_refresh_ratio: " << QString::number(median(refresh) / median(maths), 'f', 2)
+        << " x\n";
     out << "eq_drag_step: " << QString::number(median(drag), 'f', 1) << " us\n";
+    out << "eq_drag_step_frame_share: " << QString::number(median(drag) / (1e6 / 60) * 100, 'f', 1)
+        << " %\n";
     out << "eq_replot: " << QString::number(median(replot), 'f', 2) << " ms\n";
     return 0;
 }

@@ -1,7 +1,9 @@
 // Start-up cost of the program (the demo on its simulated adapter) beside a
 // bare Qt window: time from launching the process to its first shown window,
-// and resident memory at that moment. Each program runs as a fresh child
-// process; the median of the runs is reported.
+// and resident and peak memory at that moment. Each program runs as a fresh
+// child process; the median of the runs is reported. Under a real X server
+// (DISPLAY set, e.g. by xvfb-run) the same is measured on xcb as well: those
+// ratios are the goal, since the offscreen floor does almost nothing.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -18,13 +20,15 @@ struct Sample {
     double launchToShownMs = 0; // measured here, includes exec and loading
     double mainToShownMs = 0; // as the child reports it, from its main()
     double rssMiB = 0;
+    double peakMiB = 0;
 };
 
-bool runOnce(const QString &program, const QStringList &args, Sample *sample)
+bool runOnce(
+    const QString &program, const QStringList &args, const QString &platform, Sample *sample)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer timer;
@@ -47,6 +51,8 @@ bool runOnce(const QString &program, const QStringList &args, Sample *sample)
     for (const QByteArray &line : out.split('\n')) {
         if (line.startsWith("vmrss_kib:"))
             sample->rssMiB = line.mid(10).trimmed().toDouble() / 1024.0;
+        else if (line.startsWith("vmhwm_kib:"))
+            sample->peakMiB = line.mid(10).trimmed().toDouble() / 1024.0;
         else if (line.startsWith("shown_ms:"))
             sample->mainToShownMs = line.mid(9).trimmed().toDouble();
     }
@@ -91,27 +97,61 @@ struct Figures {
     double launchMs = 0;
     double mainMs = 0;
     double mib = 0;
+    double peakMib = 0;
 };
 
-bool measure(const QString &program, const QStringList &args, int runs, Figures *figures)
+bool measure(const QString &program, const QStringList &args, const QString &platform, int runs,
+    Figures *figures)
 {
     QVector<double> times;
     QVector<double> mainTimes;
     QVector<double> rss;
+    QVector<double> peak;
     Sample warmUp; // fills the page cache so the first run is not an outlier
-    if (!runOnce(program, args, &warmUp))
+    if (!runOnce(program, args, platform, &warmUp))
         return false;
     for (int i = 0; i < runs; ++i) {
         Sample s;
-        if (!runOnce(program, args, &s))
+        if (!runOnce(program, args, platform, &s))
             return false;
         times.append(s.launchToShownMs);
         mainTimes.append(s.mainToShownMs);
         rss.append(s.rssMiB);
+        peak.append(s.peakMiB);
     }
     figures->launchMs = median(times);
     figures->mainMs = median(mainTimes);
     figures->mib = median(rss);
+    figures->peakMib = median(peak);
+    return true;
+}
+
+// The demo and the floor on one platform plugin, printed with `prefix`.
+bool measurePair(const QString &platform, const char *prefix, int runs)
+{
+    Figures demo, floor;
+    if (!measure(QStringLiteral(VELTRIX_DEMO_PATH), { QStringLiteral("--bench-exit-after-show") },
+            platform, runs, &demo)) {
+        std::fprintf(
+            stderr, "the demo did not report a shown window on %s\n", qPrintable(platform));
+        return false;
+    }
+    if (!measure(QStringLiteral(VELTRIX_FLOOR_PATH), {}, platform, runs, &floor)) {
+        std::fprintf(stderr, "the floor program did not report a shown window on %s\n",
+            qPrintable(platform));
+        return false;
+    }
+    std::printf("%sstartup_demo_ms: %.1f ms\n", prefix, demo.launchMs);
+    std::printf("%sstartup_floor_ms: %.1f ms\n", prefix, floor.launchMs);
+    std::printf("%sstartup_ratio: %.2f x\n", prefix, demo.launchMs / floor.launchMs);
+    std::printf("%sstartup_demo_from_main_ms: %.1f ms\n", prefix, demo.mainMs);
+    std::printf("%sstartup_floor_from_main_ms: %.1f ms\n", prefix, floor.mainMs);
+    std::printf("%srss_demo: %.1f MiB\n", prefix, demo.mib);
+    std::printf("%srss_floor: %.1f MiB\n", prefix, floor.mib);
+    std::printf("%srss_ratio: %.2f x\n", prefix, demo.mib / floor.mib);
+    std::printf("%speak_demo: %.1f MiB\n", prefix, demo.peakMib);
+    std::printf("%speak_floor: %.1f MiB\n", prefix, floor.peakMib);
+    std::printf("%speak_ratio: %.2f x\n", prefix, demo.peakMib / floor.peakMib);
     return true;
 }
 } // namespace
@@ -123,24 +163,13 @@ int main(int argc, char *argv[])
     const QString demoPath = QStringLiteral(VELTRIX_DEMO_PATH);
     const QString floorPath = QStringLiteral(VELTRIX_FLOOR_PATH);
 
-    Figures demo, floor;
-    if (!measure(demoPath, { QStringLiteral("--bench-exit-after-show") }, runs, &demo)) {
-        std::fprintf(stderr, "the demo did not report a shown window\n");
-        return 1;
-    }
-    if (!measure(floorPath, {}, runs, &floor)) {
-        std::fprintf(stderr, "the floor program did not report a shown window\n");
-        return 1;
-    }
     std::printf("runs: %d\n", runs);
-    std::printf("startup_demo_ms: %.1f ms\n", demo.launchMs);
-    std::printf("startup_floor_ms: %.1f ms\n", floor.launchMs);
-    std::printf("startup_ratio: %.2f x\n", demo.launchMs / floor.launchMs);
-    std::printf("startup_demo_from_main_ms: %.1f ms\n", demo.mainMs);
-    std::printf("startup_floor_from_main_ms: %.1f ms\n", floor.mainMs);
-    std::printf("rss_demo: %.1f MiB\n", demo.mib);
-    std::printf("rss_floor: %.1f MiB\n", floor.mib);
-    std::printf("rss_ratio: %.2f x\n", demo.mib / floor.mib);
+    if (!measurePair(QStringLiteral("offscreen"), "", runs))
+        return 1;
+    // Goal: at most 1.2 x the floor's time and 1.1 x its peak memory.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")
+        && !measurePair(QStringLiteral("xcb"), "x11_", runs))
+        return 1;
 
     // Quitting: the demo through the window's own quit (as the confirmation's
     // OK), the floor leaving its event loop; goal 200 ms for the program.
