@@ -1,15 +1,14 @@
 // Time to compute one band's curve and a full ten-band refresh (all curves
 // plus the sum), as the equalizer window does on a parameter change, beside
-// the floor measured in the same run: the magnitude in dB of one fixed
-// double-precision biquad at the same 767 grid points with std::complex,
-// the least arithmetic a response curve takes.
+// the floor measured in the same run: the magnitude in dB of one
+// double-precision biquad at the same 767 grid points with the grid's
+// cosines precomputed, the least arithmetic a response curve takes.
 
 #include "equalizer/responsecurve.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <vector>
 
@@ -68,23 +67,33 @@ int main()
         },
         200);
 
-    // A peaking section at 1 kHz, +6 dB, Q 1.4, in plain doubles.
+    // A peaking section at 1 kHz, +6 dB, Q 1.4, in plain doubles, with
+    // cos(w) and cos(2w) of the grid computed beforehand: per point two
+    // quadratic forms, a division and a logarithm, |H|^2 of a real biquad
+    // being (B0 + B1 cos w + B2 cos 2w) / (A0 + A1 cos w + A2 cos 2w).
     const QVector<double> grid = buildFrequencyGrid();
-    const double w0 = 2 * M_PI * 1000.0 / kEqSampleRate;
-    const double alpha = std::sin(w0) / (2 * 1.4);
-    const double a = std::pow(10.0, 6.0 / 40);
-    const double b0 = 1 + alpha * a, b1 = -2 * std::cos(w0), b2 = 1 - alpha * a;
-    const double a0 = 1 + alpha / a, a1 = b1, a2 = 1 - alpha / a;
+    std::vector<double> cos1(size_t(grid.size())), cos2(size_t(grid.size()));
+    for (int k = 0; k < grid.size(); ++k) {
+        const double w = 2 * M_PI * grid[k] / kEqSampleRate;
+        cos1[size_t(k)] = std::cos(w);
+        cos2[size_t(k)] = std::cos(2 * w);
+    }
     std::vector<double> bare(size_t(grid.size()));
     const double floor = medianMicros(
         [&](int i) {
-            const double scale = 1.0 + (i % 48) * 1e-9; // nothing hoisted
-            for (int k = 0; k < grid.size(); ++k) {
-                const std::complex<double> z1
-                    = std::polar(1.0, -2 * M_PI * grid[k] * scale / kEqSampleRate);
-                const std::complex<double> z2 = z1 * z1;
-                bare[size_t(k)] = 20
-                    * std::log10(std::abs((b0 + b1 * z1 + b2 * z2) / (a0 + a1 * z1 + a2 * z2)));
+            const double w0 = 2 * M_PI * 1000.0 / kEqSampleRate;
+            const double alpha = std::sin(w0) / (2 * 1.4);
+            const double a = std::pow(10.0, (6.0 + (i % 48) * 0.01) / 40); // nothing hoisted
+            const double b0 = 1 + alpha * a, b1 = -2 * std::cos(w0), b2 = 1 - alpha * a;
+            const double a0 = 1 + alpha / a, a1 = b1, a2 = 1 - alpha / a;
+            const double nb0 = b0 * b0 + b1 * b1 + b2 * b2, nb1 = 2 * (b0 * b1 + b1 * b2),
+                         nb2 = 2 * b0 * b2;
+            const double na0 = a0 * a0 + a1 * a1 + a2 * a2, na1 = 2 * (a0 * a1 + a1 * a2),
+                         na2 = 2 * a0 * a2;
+            for (size_t k = 0; k < bare.size(); ++k) {
+                bare[k] = 10
+                    * std::log10((nb0 + nb1 * cos1[k] + nb2 * cos2[k])
+                        / (na0 + na1 * cos1[k] + na2 * cos2[k]));
             }
             sink += bare[100];
         },
@@ -94,6 +103,6 @@ int main()
     std::printf("eq_band_curve_floor: %.2f us\n", floor);
     std::printf("eq_band_curve_ratio: %.2f x\n", band / floor);
     std::printf("eq_full_compute: %.2f us\n", full);
-    std::printf("eq_full_compute_ratio: %.2f x\n", full / floor);
+    std::printf("eq_full_compute_ratio: %.2f x\n", full / (10 * floor)); // ten floors
     return sink == 12345.678 ? 1 : 0;
 }
