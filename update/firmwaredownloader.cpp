@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char STX = 0x02;
@@ -29,6 +31,25 @@ constexpr int BannerThreshold = 219;
 constexpr int MaxSettlePauses = 40;
 
 const QString kNoImage = QStringLiteral("[错误信息]  请先打开正确程序文件");
+
+// Text of the boot loader's menu: printable characters and line breaks.
+bool isMenuText(const QByteArray &bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(),
+        [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n' || c == '\t'; });
+}
+
+// The boot loader's echo of "0": the first byte received after the answer.
+// The menu's last USB packets may still have been on their way when the
+// answer went out (a loaded machine stretches the pauses between them); the
+// boot loader sends them before the echo, so the echo then comes last,
+// after nothing but menu text. Line noise in front is no menu text.
+bool isZeroEcho(const QByteArray &buffer)
+{
+    if (buffer.isEmpty())
+        return false;
+    return buffer.at(0) == '0' || (buffer.endsWith('0') && isMenuText(buffer.chopped(1)));
+}
 
 QByteArray frame(quint8 number, const QByteArray &payload)
 {
@@ -403,7 +424,7 @@ bool FirmwareDownloader::runStep()
         // come in front of the echo that the next step looks for.
         return answerConsole(m_rxBuffer.size() > BannerThreshold, QByteArray(1, '0'), true);
     case 3:
-        return answerConsole(!m_rxBuffer.isEmpty() && m_rxBuffer.at(0) == '0', QByteArray(1, CR));
+        return answerConsole(isZeroEcho(m_rxBuffer), QByteArray(1, CR));
     case 4:
         if (!m_rxBuffer.contains(CRC_REQUEST))
             return false;

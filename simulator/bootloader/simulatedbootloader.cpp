@@ -230,7 +230,14 @@ void SimulatedBootLoader::handleConsoleChar(char c)
         reply("t");
     } else if (m_phase == Phase::WaitMenu && c == CR) {
         m_phase = Phase::WaitZero;
-        reply(banner(m_fault == ShortBanner ? 219 : 300));
+        const QByteArray menu = banner(m_fault == ShortBanner ? 219 : 300);
+        if (m_fault == SlowMenuTail) {
+            reply(menu.left(menu.size() - 20));
+            QThread::msleep(30);
+            reply(menu.right(20));
+        } else {
+            reply(menu);
+        }
     } else if (m_phase == Phase::WaitZero && c == '0') {
         m_phase = Phase::WaitStart;
         reply("0");

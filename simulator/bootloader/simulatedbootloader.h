@@ -31,6 +31,9 @@ public:
         // Closes the pseudo-terminal after the first data block, as a boot
         // loader that resets or is unplugged would.
         Vanish,
+        // The menu's last piece comes 30 ms after the rest, as on a loaded
+        // machine: after the host has answered the menu.
+        SlowMenuTail,
     };
     Q_ENUM(Fault)
 

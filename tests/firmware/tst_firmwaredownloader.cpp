@@ -145,6 +145,7 @@ void TestFirmwareDownloader::transfer_data()
     QTest::newRow("300000 bytes, block numbers wrap")
         << 300000 << int(SimulatedBootLoader::NoFault);
     QTest::newRow("replies in pieces") << 5000 << int(SimulatedBootLoader::SplitReplies);
+    QTest::newRow("menu's end after the answer") << 5000 << int(SimulatedBootLoader::SlowMenuTail);
 }
 
 void TestFirmwareDownloader::transfer()
