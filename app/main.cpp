@@ -4,6 +4,7 @@
 #include "dbus/activation.h"
 #include "device/device.h"
 #include "platform/instances.h"
+#include "platform/terminationsignals.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -61,6 +62,10 @@ int main(int argc, char *argv[])
     // Another start may have claimed the name since the check above.
     if (bus.isConnected() && !window.publishOn(bus))
         return activateRunningProgram(bus);
+    // A termination request (logout, kill) quits the way the window does.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &window,
+        [&window](int) { window.on_quit_clicked(); });
     if (options.hidden)
         window.startHidden();
     else

@@ -225,8 +225,14 @@ void TestRealProgram::hotPlugOnTheBus()
     plug({ FakeSystem::Keyboard, FakeSystem::AdapterK8 }, QStringLiteral("add"));
     QTRY_VERIFY_WITH_TIMEOUT(live.property("Online").toBool(), 10000);
 
+    // A termination request quits the program its own way, with code 0.
+    QElapsedTimer quitting;
+    quitting.start();
     program.terminate();
     QVERIFY(program.waitForFinished(20000));
+    qInfo("quit after SIGTERM: %lld ms", quitting.elapsed());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRealProgram)

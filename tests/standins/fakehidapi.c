@@ -12,6 +12,8 @@
  *   locked                          the adapter is listed but cannot be
  *                                   opened (EACCES), as a hidraw node this
  *                                   user was not given
+ *   delay MS                        each answer takes MS milliseconds (a
+ *                                   slow interrupt endpoint)
  * A test unplugs the adapter by writing the file without its line; an open
  * handle then fails. The boot request ("S16263049") takes the adapter's line
  * out of the file, as the adapter leaves HID mode, and adds a line to the
@@ -50,6 +52,7 @@ struct control {
     int refuse;
     int silent;
     int locked;
+    int delay_ms;
 };
 
 static const char *fake_dir(void)
@@ -82,6 +85,8 @@ static void read_flags(struct control *control)
             control->silent = 1;
         else if (strncmp(line, "locked", 6) == 0)
             control->locked = 1;
+        else if (sscanf(line, "delay %d", &control->delay_ms) == 1)
+            continue;
     }
     fclose(file);
 }
@@ -294,6 +299,13 @@ int hid_read_timeout(hid_device *device, unsigned char *data, size_t length, int
     if (!device)
         return -1;
     if (device->has_reply) {
+        struct control control;
+        read_flags(&control);
+        if (control.delay_ms > 0) {
+            const struct timespec delay = { control.delay_ms / 1000,
+                (long)(control.delay_ms % 1000) * 1000 * 1000 };
+            nanosleep(&delay, NULL);
+        }
         const size_t n = length < REPORT ? length : REPORT;
         memcpy(data, device->reply, n);
         device->has_reply = 0;
