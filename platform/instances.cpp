@@ -37,6 +37,33 @@ bool ownedBy(const QString &processDir, uid_t uid)
     return ::stat(QFile::encodeName(processDir).constData(), &st) == 0 && st.st_uid == uid;
 }
 
+// The value of `name` in a process's environment as it started, or null when
+// it has none (an empty value is not null).
+QByteArray environmentValue(const QString &processDir, const QByteArray &name)
+{
+    QFile environ(processDir + QLatin1String("/environ"));
+    if (!environ.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray prefix = name + '=';
+    for (const QByteArray &entry : environ.readAll().split('\0')) {
+        if (entry.startsWith(prefix)) {
+            const QByteArray value = entry.mid(prefix.size());
+            return value.isNull() ? QByteArray("") : value;
+        }
+    }
+    return QByteArray();
+}
+
+// Only an instance in the same runtime folder can be known not to be
+// downloading (the download lock lives there); one of another login of the
+// same user is none of this start's business.
+bool sharesRuntimeDir(const QString &processDir)
+{
+    const QByteArray own = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray other = environmentValue(processDir, "XDG_RUNTIME_DIR");
+    return own.isEmpty() ? other.isEmpty() : other == own;
+}
+
 int pidfdOpen(qint64 pid)
 {
     return int(::syscall(SYS_pidfd_open, pid_t(pid), 0u));
@@ -61,7 +88,8 @@ QList<qint64> findOtherInstances(
         if (!isPid || pid <= 0 || pid == ownPid)
             continue;
         const QString dir = proc.filePath(entry);
-        if (ownedBy(dir, uid) && isInstanceName(exeBaseName(dir), programName))
+        if (ownedBy(dir, uid) && isInstanceName(exeBaseName(dir), programName)
+            && sharesRuntimeDir(dir))
             found.append(pid);
     }
     return found;
@@ -77,7 +105,8 @@ bool isStillInstance(
     if (::poll(&ended, 1, 0) != 0)
         return false;
     const QString dir = procRoot + QLatin1Char('/') + QString::number(pid);
-    return ownedBy(dir, uid) && isInstanceName(exeBaseName(dir), programName);
+    return ownedBy(dir, uid) && isInstanceName(exeBaseName(dir), programName)
+        && sharesRuntimeDir(dir);
 }
 
 int endOtherInstances(const QString &programName, int *downloading)

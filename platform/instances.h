@@ -31,7 +31,8 @@ inline QString displayName()
 bool isInstanceName(const QString &exeBaseName, const QString &programName);
 
 // Process ids under `procRoot` whose executable matches `programName`, that
-// belong to `uid`, leaving out `ownPid`. Processes whose executable cannot be
+// belong to `uid` and share this process's XDG_RUNTIME_DIR (where the
+// download lock lives), leaving out `ownPid`. Processes whose executable cannot be
 // read (other users' processes, kernel threads) are left out.
 QList<qint64> findOtherInstances(
     const QString &procRoot, const QString &programName, qint64 ownPid, uid_t uid);

@@ -46,6 +46,11 @@ Run runProgram(const QStringList &arguments, const QProcessEnvironment &env)
 // instance of the same user.
 bool startFakeInstance(const QString &dir, QProcess *process)
 {
+    // In the test's own runtime folder, like the program the test starts:
+    // starts of the program elsewhere (other tests) leave it alone.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
+    process->setProcessEnvironment(env);
     const QString exe = dir + QStringLiteral("/veltrix-gaming-audio");
     if (!QFile::exists(exe) && !QFile::copy(QStringLiteral("/bin/sleep"), exe))
         return false;

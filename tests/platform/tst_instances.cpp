@@ -72,17 +72,31 @@ void tst_Instances::endsAnotherInstanceOnly()
     bystander.start(QStringLiteral("/bin/sleep"), { QStringLiteral("30") });
     QVERIFY(bystander.waitForStarted(5000));
 
+    // The same program in another login's runtime folder: its download
+    // lock is out of sight, so it is not ours to end.
+    QTemporaryDir elsewhere;
+    QProcess otherLogin;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), elsewhere.path());
+    otherLogin.setProcessEnvironment(env);
+    otherLogin.start(dir.filePath(Instances::programName()), { QStringLiteral("30") });
+    QVERIFY(otherLogin.waitForStarted(5000));
+
     const QList<qint64> found = Instances::findOtherInstances(
         QStringLiteral("/proc"), Instances::programName(), qint64(::getpid()), ::getuid());
     QVERIFY(found.contains(instance.processId()));
     QVERIFY(!found.contains(bystander.processId()));
+    QVERIFY(!found.contains(otherLogin.processId()));
 
     QVERIFY(Instances::endOtherInstances() >= 1);
     QVERIFY(instance.waitForFinished(5000));
     QCOMPARE(instance.exitStatus(), QProcess::CrashExit); // ended by SIGTERM
     QCOMPARE(bystander.state(), QProcess::Running);
+    QCOMPARE(otherLogin.state(), QProcess::Running);
     bystander.kill();
     bystander.waitForFinished(5000);
+    otherLogin.kill();
+    otherLogin.waitForFinished(5000);
 }
 
 void tst_Instances::leavesOwnProcessAndOtherUsers()
