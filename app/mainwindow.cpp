@@ -164,6 +164,7 @@ void MainWindow::onConnectChanged(bool onlined)
         }
         if (presetFrame)
             presetFrame->hide();
+        setPanelNote(PanelNote::NoAdapter);
         return;
     }
 
@@ -176,6 +177,7 @@ void MainWindow::onConnectChanged(bool onlined)
     // reaches, so there are none, and the window says why and what helps.
     if (device->isOpenFailed()) {
         ui->devLabel->setStyleSheet(QString::fromLatin1(OfflineStyle));
+        setPanelNote(PanelNote::CannotOpen);
         showOpenProblem();
         return;
     }
@@ -218,8 +220,11 @@ void MainWindow::buildFrames()
 {
     const QString model = currentModel();
     const DeviceModel *row = DeviceModels::byCode(model);
-    if (row && !row->hasControls)
+    if (row && !row->hasControls) {
+        setPanelNote(PanelNote::NoControls);
         return;
+    }
+    setPanelNote(PanelNote::None);
 
     store
         = std::make_unique<SettingsStore>(QStringLiteral("Settings.xml"), QStringLiteral("device"));
@@ -243,6 +248,44 @@ void MainWindow::buildFrames()
             presetFrame, &SystemFrame::presetsChanged, m_control, &AdapterControl::presetsChanged);
         m_control->presetsChanged();
     }
+    orderTitleRowLast();
+}
+
+void MainWindow::orderTitleRowLast()
+{
+    QWidget *last = nullptr;
+    const auto children = presetFrame->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        if (child->focusPolicy() & Qt::TabFocus)
+            last = child;
+    }
+    if (!last)
+        return;
+    QWidget *order[] = { last, ui->updateBtn, ui->languageBtn, ui->minBtn, ui->closeBtn };
+    for (size_t i = 1; i < sizeof order / sizeof *order; ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void MainWindow::setPanelNote(PanelNote note)
+{
+    m_panelNote = note;
+    switch (note) {
+    case PanelNote::None:
+        ui->panelNote->clear();
+        break;
+    case PanelNote::NoAdapter:
+        ui->panelNote->setText(tr("No adapter connected.\nPlug in the adapter; its controls appear "
+                                  "here."));
+        break;
+    case PanelNote::CannotOpen:
+        ui->panelNote->setText(openProblemText());
+        break;
+    case PanelNote::NoControls:
+        ui->panelNote->setText(tr("This adapter has no controls here; its firmware can still be "
+                                  "updated."));
+        break;
+    }
+    ui->panelNote->setVisible(note != PanelNote::None);
 }
 
 bool MainWindow::publishOn(const QDBusConnection &bus)
@@ -462,6 +505,7 @@ void MainWindow::askToQuit()
             quitDialog->windowFlags() | Qt::FramelessWindowHint | Qt::WindowTitleHint);
         connect(quitDialog, &QuitDialog::okButtonClicked, this, &MainWindow::on_quit_clicked);
     }
+    quitDialog->setWindowTitle(tr("Quit"));
     quitDialog->setMessage(quitQuestion());
     quitDialog->show();
 }
@@ -506,6 +550,9 @@ void MainWindow::retranslate()
     const QString next = Language::nativeName(Language::other(Language::current()));
     ui->languageBtn->setToolTip(tr("Switch the language to %1").arg(next));
     ui->languageBtn->setAccessibleName(tr("Language"));
+    setPanelNote(m_panelNote);
+    if (quitDialog)
+        quitDialog->setWindowTitle(tr("Quit"));
 }
 
 void MainWindow::onDeviceNodesChanged()

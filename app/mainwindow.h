@@ -136,6 +136,11 @@ private:
     void onOpenFailedChanged(bool failed);
     void showOpenProblem();
     static QString openProblemText();
+    // What the empty panel says when no control frame is shown.
+    enum class PanelNote { None, NoAdapter, CannotOpen, NoControls };
+    void setPanelNote(PanelNote note);
+    // The title row after the frames' controls, so Tab starts on the controls.
+    void orderTitleRowLast();
 
     Ui::MainWindow *ui;
     MainWindowEnvironment m_env;
@@ -162,6 +167,7 @@ private:
     QPoint pressWindowPos;
     bool m_updating = false;
     DownloadLock m_downloadLock;
+    PanelNote m_panelNote = PanelNote::NoAdapter;
     QPointer<QMessageBox> m_settingsProblem;
     // Says why the adapter that is plugged in does nothing, and the fix.
     QPointer<QMessageBox> m_openProblem;

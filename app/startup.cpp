@@ -2,6 +2,8 @@
 
 #include "app/language.h"
 #include "resources/resources.h"
+#include "widgets/accessibility.h"
+#include "widgets/focusring.h"
 #include "widgets/resourceloader.h"
 
 #include <QApplication>
@@ -43,6 +45,9 @@ void applyLook(QApplication *app)
     QString family;
     if (loadFontFile(QStringLiteral(":/font/SourceHanSansCN-Normal.ttf"), &family))
         app->setFont(QFont(family));
+    // Keyboard focus and screen readers, before the first window exists.
+    FocusRing::install(app);
+    installAccessibleInterfaces();
 }
 
 void applyLanguage()

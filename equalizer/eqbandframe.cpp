@@ -6,6 +6,9 @@
 #include "widgets/customcombobox.h"
 #include "widgets/customspinbox.h"
 
+#include <QEvent>
+#include <QLineEdit>
+
 EqBandFrame::EqBandFrame(QWidget *parent)
     : QFrame(parent)
     , ui(new Ui::EqBandFrame)
@@ -91,6 +94,39 @@ void EqBandFrame::setFreqMaximum(double maximum)
 void EqBandFrame::setBand(int number, bool on)
 {
     ui->bandButton->setBand(number, on);
+    nameControls();
+}
+
+void EqBandFrame::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        nameControls();
+    QFrame::changeEvent(event);
+}
+
+void EqBandFrame::nameControls()
+{
+    const int band = ui->bandButton->band();
+    if (band < 1)
+        return;
+    ui->bandButton->setAccessibleName(tr("Band %1").arg(band));
+    ui->bandButton->setToolTip(tr("Band %1 on/off").arg(band));
+    ui->typeBox->setAccessibleName(tr("Band %1 filter type").arg(band));
+    ui->typeBox->setToolTip(tr("Band %1 filter type").arg(band));
+    const struct {
+        CustomSpinBox *box;
+        QString name;
+    } boxes[] = {
+        { ui->gainBox, tr("Band %1 gain in dB").arg(band) },
+        { ui->freqBox, tr("Band %1 frequency in Hz").arg(band) },
+        { ui->qBox, tr("Band %1 Q").arg(band) },
+    };
+    // The field is what takes focus and what a screen reader reads.
+    for (const auto &entry : boxes) {
+        entry.box->setAccessibleName(entry.name);
+        entry.box->valueEdit->setAccessibleName(entry.name);
+        entry.box->valueEdit->setToolTip(entry.name);
+    }
 }
 
 void EqBandFrame::addType(int code)

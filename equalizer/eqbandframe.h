@@ -64,6 +64,12 @@ public:
     CustomSpinBox *freqBox() const;
     CustomSpinBox *qBox() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // Names each control after the band, for tooltips and screen readers.
+    void nameControls();
+
     Ui::EqBandFrame *ui;
 };

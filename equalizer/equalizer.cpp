@@ -9,6 +9,7 @@
 #include "equalizer/presetframe.h"
 #include "device/device.h"
 #include "settings/atomicfile.h"
+#include "widgets/resourceloader.h"
 #include "widgets/sysbutton.h"
 
 #include <qcustomplot.h>
@@ -123,6 +124,11 @@ Equalizer::Equalizer(QWidget *parent, Device *device, SettingsStore *store, int 
 
 Equalizer::~Equalizer()
 {
+    // The dialog hides as it goes, and a field losing the keyboard focus
+    // takes its text as an edit, which would reach this half-destroyed
+    // window and write to the device on the way out: the field stays silent.
+    if (QWidget *focused = focusWidget())
+        focused->blockSignals(true);
     delete ui;
 }
 
@@ -191,8 +197,9 @@ void Equalizer::setupPlot()
 
     const int count = paraFrame->bandCount();
     for (int i = 0; i < count; ++i) {
-        m_onPixmaps.append(QPixmap(QStringLiteral(":/image/n%1_on.png").arg(i + 1)));
-        m_offPixmaps.append(QPixmap(QStringLiteral(":/image/n%1_off.png").arg(i + 1)));
+        const qreal ratio = devicePixelRatioF();
+        m_onPixmaps.append(loadPicture(QStringLiteral(":/image/n%1_on.png").arg(i + 1), ratio));
+        m_offPixmaps.append(loadPicture(QStringLiteral(":/image/n%1_off.png").arg(i + 1), ratio));
 
         auto *anchor = new QCPItemTracer(plot);
         anchor->setStyle(QCPItemTracer::tsNone);
@@ -603,10 +610,11 @@ void Equalizer::mouseReleaseEvent(QMouseEvent *event)
 
 void Equalizer::keyPressEvent(QKeyEvent *event)
 {
+    // Other keys go on to the dialog, so Escape closes the window.
     if (event->key() == Qt::Key_Control)
         ctrlHeld = true;
     else
-        event->ignore();
+        QDialog::keyPressEvent(event);
 }
 
 void Equalizer::keyReleaseEvent(QKeyEvent *event)

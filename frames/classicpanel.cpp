@@ -4,6 +4,7 @@
 #include "device/registermap.h"
 #include "settings/settingsstore.h"
 #include "widgets/dimbutton.h"
+#include "widgets/sliderunit.h"
 #include "widgets/sidebutton.h"
 #include "widgets/switchbutton.h"
 
@@ -21,6 +22,10 @@ ClassicPanel::ClassicPanel(const ClassicControls &controls, Device *device, Sett
     , device(device)
     , store(store)
 {
+    SliderUnit::attach(c.micSlider, SliderUnit::Unit::Decibel);
+    SliderUnit::attach(c.hdSlider, SliderUnit::Unit::Decibel);
+    SliderUnit::attach(c.vcSlider, SliderUnit::Unit::None);
+    SliderUnit::attach(c.tdSlider, SliderUnit::Unit::None);
 }
 
 const QVector<uint> &ClassicPanel::watchedKinds()

@@ -2,6 +2,7 @@
 
 #include "frames/custommenu.h"
 
+#include <QKeyEvent>
 #include <QListView>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -101,4 +102,15 @@ bool CustomListView::isListed(const QString &name, int skippedRow) const
 void CustomListView::onClicked()
 {
     hide();
+}
+
+void CustomListView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    hide();
+    event->accept();
+    emit dismissed();
 }

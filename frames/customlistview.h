@@ -31,8 +31,16 @@ public:
     QListView *view() const { return listView; }
     CustomMenu *headerMenu() const { return header; }
 
+signals:
+    // Escape closed the list without a choice.
+    void dismissed();
+
 public slots:
     void onClicked();
+
+protected:
+    // Escape closes the list without choosing.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Whether a row other than skippedRow holds name.

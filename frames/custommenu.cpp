@@ -1,5 +1,6 @@
 #include "frames/custommenu.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -23,9 +24,13 @@ CustomMenu::CustomMenu(QWidget *parent)
     customEdit->setEnabled(false);
     upButton->setObjectName(QStringLiteral("upButton"));
     upButton->setGeometry(166, 16, 16, 14);
-    upButton->setFocusPolicy(Qt::NoFocus);
+    // The arrow is what Tab reaches: Space or Enter opens the preset list.
+    upButton->setFocusPolicy(Qt::TabFocus);
+    upButton->setAutoDefault(true);
+    setFocusProxy(upButton);
     upButton->setCursor(Qt::PointingHandCursor);
     upButton->setStyleSheet(upStyle);
+    retranslate();
 }
 
 QString CustomMenu::text() const
@@ -64,6 +69,20 @@ void CustomMenu::setArrowUp(bool up)
 void CustomMenu::useHeaderPlacement()
 {
     customEdit->setGeometry(21, 10, 140, 26);
+}
+
+void CustomMenu::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QFrame::changeEvent(event);
+}
+
+void CustomMenu::retranslate()
+{
+    upButton->setToolTip(tr("Choose a preset"));
+    upButton->setAccessibleName(tr("Presets"));
+    customEdit->setAccessibleName(tr("Preset name"));
 }
 
 void CustomMenu::mouseDoubleClickEvent(QMouseEvent *event)

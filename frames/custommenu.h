@@ -34,8 +34,11 @@ signals:
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void retranslate();
+
     QLineEdit *customEdit;
     QPushButton *upButton;
     QString upStyle;

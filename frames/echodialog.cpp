@@ -4,6 +4,7 @@
 #include "device/registermap.h"
 #include "ui_echodialog.h"
 #include "widgets/usermoves.h"
+#include "widgets/sliderunit.h"
 
 #include <QMouseEvent>
 
@@ -26,6 +27,8 @@ EchoDialog::EchoDialog(QWidget *parent, Device *device, SettingsStore *store)
 {
     ui->setupUi(this);
     ui->devLabel->setText(QStringLiteral("Echo Setting"));
+    SliderUnit::attach(ui->ratioSlider, SliderUnit::Unit::Decibel);
+    SliderUnit::attach(ui->delaySlider, SliderUnit::Unit::Millisecond, 0, evenDelay);
     ui->dbvLabel->setText(QString::number(ui->ratioSlider->minimum()));
     ui->msvLabel->setText(QString::number(ui->delaySlider->minimum()));
 

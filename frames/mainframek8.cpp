@@ -7,6 +7,7 @@
 #include "ui_mainframek8.h"
 #include "widgets/quitdialog.h"
 #include "widgets/usermoves.h"
+#include "widgets/sliderunit.h"
 
 namespace {
 const QString DefaultQuestion
@@ -23,6 +24,11 @@ MainFrameK8::MainFrameK8(QWidget *parent, Device *device, SettingsStore *store)
     , ui(new Ui::MainFrameK8)
 {
     ui->setupUi(this);
+    // The microphone slider moves in half-dB steps.
+    SliderUnit::attach(
+        ui->micSlider, SliderUnit::Unit::Decibel, 1, [](int step) { return step / 2.0; });
+    SliderUnit::attach(ui->echoSlider, SliderUnit::Unit::None);
+    SliderUnit::attach(ui->vcSlider, SliderUnit::Unit::None);
 
     connect(ui->eqBtn, &EqButton::onDoubleClicked, this, &MainFrameK8::on_eqBtn_clicked);
     connect(ui->micSwBtn, &ImageButton::valueChanged, this, &MainFrameK8::on_micSwBtn_clicked);
@@ -130,6 +136,7 @@ void MainFrameK8::on_defaultBtn_clicked()
     // control changes, so there is nothing to undo.
     if (!confirmDialog) {
         confirmDialog = new QuitDialog(this, DefaultQuestion);
+        confirmDialog->setWindowTitle(tr("Default settings"));
         makeFrameless(confirmDialog);
         connect(confirmDialog, &QuitDialog::okButtonClicked, this,
             &MainFrameK8::on_save_default_clicked);

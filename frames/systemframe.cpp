@@ -29,6 +29,10 @@ SystemFrame::SystemFrame(QWidget *parent)
     connect(ui->custom, &CustomMenu::valueChanged, this, &SystemFrame::onCustomChanged);
     connect(ui->custom->arrowButton(), &QPushButton::clicked, this, &SystemFrame::onCustomClicked);
     connect(presetList->view(), &QListView::clicked, this, &SystemFrame::onCustomItemClicked);
+    connect(presetList, &CustomListView::dismissed, ui->custom->arrowButton(),
+        [this] { ui->custom->arrowButton()->setFocus(Qt::OtherFocusReason); });
+    // Enter on a row chooses it as a click does.
+    connect(presetList->view(), &QListView::activated, this, &SystemFrame::onCustomItemClicked);
 }
 
 SystemFrame::~SystemFrame()
@@ -103,11 +107,20 @@ void SystemFrame::onCustomClicked()
     placeList();
     presetList->raise();
     presetList->show();
+    // Opened from the keyboard, the arrow keys go on in the list.
+    if (ui->custom->arrowButton()->hasFocus()) {
+        QListView *view = presetList->view();
+        view->setCurrentIndex(view->model()->index(presetList->currentIndex(), 0));
+        view->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void SystemFrame::onCustomItemClicked(const QModelIndex &index)
 {
+    const bool keyboard = presetList->view()->hasFocus();
     presetList->hide();
+    if (keyboard)
+        ui->custom->arrowButton()->setFocus(Qt::OtherFocusReason);
     presetList->setCurrentIndex(index.row());
     ui->custom->setText(presetList->currentText());
     onCustomChanged();

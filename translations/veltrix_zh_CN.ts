@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AtomicFile</name>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>%1 失败：%2</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>它是一个符号链接</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>它不是普通文件</translation>
+    </message>
+</context>
+<context>
     <name>Autostart</name>
     <message>
         <source>Could not remove %1: %2</source>
@@ -21,14 +36,106 @@
     </message>
 </context>
 <context>
-    <name>EchoDialog</name>
+    <name>BoundedFile</name>
     <message>
-        <source>Dialog</source>
-        <translation>对话框</translation>
+        <source>a folder</source>
+        <translation>文件夹</translation>
     </message>
+    <message>
+        <source>a named pipe (FIFO)</source>
+        <translation>命名管道（FIFO）</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>设备文件</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>套接字</translation>
+    </message>
+    <message>
+        <source>a symbolic link</source>
+        <translation>符号链接</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>不是普通文件</translation>
+    </message>
+    <message>
+        <source>it does not exist</source>
+        <translation>它不存在</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>它是一个符号链接</translation>
+    </message>
+    <message>
+        <source>it is %1</source>
+        <translation>它是%1</translation>
+    </message>
+    <message>
+        <source>it is larger than %1</source>
+        <translation>它大于 %1</translation>
+    </message>
+</context>
+<context>
+    <name>CustomComboBox</name>
+    <message>
+        <source>Choose the filter type</source>
+        <translation>选择滤波器类型</translation>
+    </message>
+    <message>
+        <source>Filter types</source>
+        <translation>滤波器类型</translation>
+    </message>
+</context>
+<context>
+    <name>CustomMenu</name>
+    <message>
+        <source>Choose a preset</source>
+        <translation>选择预设</translation>
+    </message>
+    <message>
+        <source>Presets</source>
+        <translation>预设</translation>
+    </message>
+    <message>
+        <source>Preset name</source>
+        <translation>预设名称</translation>
+    </message>
+</context>
+<context>
+    <name>CustomSpinBox</name>
+    <message>
+        <source>Up</source>
+        <translation>增大</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>减小</translation>
+    </message>
+</context>
+<context>
+    <name>EchoDialog</name>
     <message>
         <source>Echo Setting</source>
         <translation>回声设置</translation>
+    </message>
+    <message>
+        <source>Echo settings</source>
+        <translation>回声设置</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Echo loop ratio</source>
+        <translation>回声回路比</translation>
+    </message>
+    <message>
+        <source>Echo delay</source>
+        <translation>回声延迟</translation>
     </message>
 </context>
 <context>
@@ -36,6 +143,30 @@
     <message>
         <source>Frame</source>
         <translation>面板</translation>
+    </message>
+    <message>
+        <source>Band %1</source>
+        <translation>频段 %1</translation>
+    </message>
+    <message>
+        <source>Band %1 on/off</source>
+        <translation>频段 %1 开关</translation>
+    </message>
+    <message>
+        <source>Band %1 filter type</source>
+        <translation>频段 %1 滤波器类型</translation>
+    </message>
+    <message>
+        <source>Band %1 gain in dB</source>
+        <translation>频段 %1 增益（dB）</translation>
+    </message>
+    <message>
+        <source>Band %1 frequency in Hz</source>
+        <translation>频段 %1 频率（Hz）</translation>
+    </message>
+    <message>
+        <source>Band %1 Q</source>
+        <translation>频段 %1 Q 值</translation>
     </message>
 </context>
 <context>
@@ -173,10 +304,6 @@
 <context>
     <name>Equalizer</name>
     <message>
-        <source>Form</source>
-        <translation>窗口</translation>
-    </message>
-    <message>
         <source>Apply</source>
         <translation>应用</translation>
     </message>
@@ -247,6 +374,10 @@
     <message>
         <source>Not exported: %1</source>
         <translation>未导出：%1</translation>
+    </message>
+    <message>
+        <source>Parametric EQ</source>
+        <translation>参数均衡器</translation>
     </message>
 </context>
 <context>
@@ -321,6 +452,167 @@
     </message>
 </context>
 <context>
+    <name>MainFrame</name>
+    <message>
+        <source>Microphone on/off</source>
+        <translation>麦克风开关</translation>
+    </message>
+    <message>
+        <source>Microphone level</source>
+        <translation>麦克风音量</translation>
+    </message>
+    <message>
+        <source>Sidetone: hear your own voice in the headphones</source>
+        <translation>侧音：在耳机中听到自己的声音</translation>
+    </message>
+    <message>
+        <source>Sidetone</source>
+        <translation>侧音</translation>
+    </message>
+    <message>
+        <source>Headphones on/off</source>
+        <translation>耳机开关</translation>
+    </message>
+    <message>
+        <source>Headphone volume</source>
+        <translation>耳机音量</translation>
+    </message>
+    <message>
+        <source>Open the equalizer</source>
+        <translation>打开均衡器</translation>
+    </message>
+    <message>
+        <source>Equalizer</source>
+        <translation>均衡器</translation>
+    </message>
+    <message>
+        <source>Dim the headphones</source>
+        <translation>降低耳机音量</translation>
+    </message>
+    <message>
+        <source>Dim</source>
+        <translation>降低音量</translation>
+    </message>
+    <message>
+        <source>Voice on/off</source>
+        <translation>人声开关</translation>
+    </message>
+    <message>
+        <source>Voice ratio</source>
+        <translation>人声比例</translation>
+    </message>
+    <message>
+        <source>3D stereo on/off</source>
+        <translation>3D 立体声开关</translation>
+    </message>
+    <message>
+        <source>3D stereo strength</source>
+        <translation>3D 立体声强度</translation>
+    </message>
+</context>
+<context>
+    <name>MainFrameK7</name>
+    <message>
+        <source>Microphone on/off</source>
+        <translation>麦克风开关</translation>
+    </message>
+    <message>
+        <source>Microphone level</source>
+        <translation>麦克风音量</translation>
+    </message>
+    <message>
+        <source>Sidetone: hear your own voice in the headphones</source>
+        <translation>侧音：在耳机中听到自己的声音</translation>
+    </message>
+    <message>
+        <source>Sidetone</source>
+        <translation>侧音</translation>
+    </message>
+    <message>
+        <source>Headphones on/off</source>
+        <translation>耳机开关</translation>
+    </message>
+    <message>
+        <source>Headphone volume</source>
+        <translation>耳机音量</translation>
+    </message>
+    <message>
+        <source>Open the equalizer</source>
+        <translation>打开均衡器</translation>
+    </message>
+    <message>
+        <source>Equalizer</source>
+        <translation>均衡器</translation>
+    </message>
+    <message>
+        <source>Dim the headphones</source>
+        <translation>降低耳机音量</translation>
+    </message>
+    <message>
+        <source>Dim</source>
+        <translation>降低音量</translation>
+    </message>
+    <message>
+        <source>Voice on/off</source>
+        <translation>人声开关</translation>
+    </message>
+    <message>
+        <source>Voice ratio</source>
+        <translation>人声比例</translation>
+    </message>
+    <message>
+        <source>3D stereo on/off</source>
+        <translation>3D 立体声开关</translation>
+    </message>
+    <message>
+        <source>3D stereo strength</source>
+        <translation>3D 立体声强度</translation>
+    </message>
+</context>
+<context>
+    <name>MainFrameK8</name>
+    <message>
+        <source>Open the equalizer</source>
+        <translation>打开均衡器</translation>
+    </message>
+    <message>
+        <source>Equalizer</source>
+        <translation>均衡器</translation>
+    </message>
+    <message>
+        <source>Echo settings</source>
+        <translation>回声设置</translation>
+    </message>
+    <message>
+        <source>Microphone on/off</source>
+        <translation>麦克风开关</translation>
+    </message>
+    <message>
+        <source>Microphone level</source>
+        <translation>麦克风音量</translation>
+    </message>
+    <message>
+        <source>Echo on/off</source>
+        <translation>回声开关</translation>
+    </message>
+    <message>
+        <source>Echo level</source>
+        <translation>回声强度</translation>
+    </message>
+    <message>
+        <source>Voice on/off</source>
+        <translation>人声开关</translation>
+    </message>
+    <message>
+        <source>Voice ratio</source>
+        <translation>人声比例</translation>
+    </message>
+    <message>
+        <source>Default settings</source>
+        <translation>默认设置</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Veltrix Gaming Audio</source>
@@ -342,6 +634,32 @@
         <source>The adapter is plugged in, but this program cannot open it. If another program is using the adapter, close that program. Otherwise install this program&apos;s udev rule (70-veltrix-gaming-audio.rules, see the README), then unplug the adapter and plug it in again.</source>
         <translation>适配器已插入，无法打开。请关闭占用它的程序；没有程序占用它时，请安装 udev 文件 70-veltrix-gaming-audio.rules（README），安装后重新插拔适配器。</translation>
     </message>
+    <message>
+        <source>Update the adapter&apos;s firmware</source>
+        <translation>更新适配器的固件</translation>
+    </message>
+    <message>
+        <source>Firmware update</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>No adapter connected.
+Plug in the adapter; its controls appear here.</source>
+        <translation>未连接适配器。
+请插入适配器，它的控件将显示在这里。</translation>
+    </message>
+    <message>
+        <source>This adapter has no controls here; its firmware can still be updated.</source>
+        <translation>本程序没有此适配器的控件，但仍可更新它的固件。</translation>
+    </message>
 </context>
 <context>
     <name>PresetFrame</name>
@@ -349,12 +667,129 @@
         <source>Frame</source>
         <translation>面板</translation>
     </message>
+    <message>
+        <source>Equalizer preset for games</source>
+        <translation>游戏均衡器预设</translation>
+    </message>
+    <message>
+        <source>Gaming</source>
+        <translation>游戏</translation>
+    </message>
+    <message>
+        <source>Equalizer preset for films</source>
+        <translation>电影均衡器预设</translation>
+    </message>
+    <message>
+        <source>Movie</source>
+        <translation>电影</translation>
+    </message>
+    <message>
+        <source>Equalizer preset for music</source>
+        <translation>音乐均衡器预设</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>音乐</translation>
+    </message>
+    <message>
+        <source>All bands flat</source>
+        <translation>所有频段平直</translation>
+    </message>
+    <message>
+        <source>Flat</source>
+        <translation>平直</translation>
+    </message>
+    <message>
+        <source>Keep these bands as your own</source>
+        <translation>保存这些频段为自定义设置</translation>
+    </message>
+    <message>
+        <source>Save bands</source>
+        <translation>保存频段</translation>
+    </message>
+    <message>
+        <source>Bring back the bands you kept</source>
+        <translation>恢复保存的频段</translation>
+    </message>
+    <message>
+        <source>Recall bands</source>
+        <translation>恢复频段</translation>
+    </message>
 </context>
 <context>
     <name>QuitDialog</name>
     <message>
-        <source>Dialog</source>
-        <translation>对话框</translation>
+        <source>Please confirm</source>
+        <translation>请确认</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsStore</name>
+    <message>
+        <source>Your settings could not be saved: %1. The settings file on disk was left as it was.</source>
+        <translation>无法保存您的设置：%1。磁盘上的设置文件保持不变。</translation>
+    </message>
+    <message>
+        <source>The saved settings in %1 could not be used: %2. The program starts with fresh settings; the old file is kept beside it as %1.bad.</source>
+        <translation>无法使用 %1 中保存的设置：%2。程序以全新设置启动；旧文件保留在旁边，名为 %1.bad。</translation>
+    </message>
+</context>
+<context>
+    <name>SliderUnit</name>
+    <message>
+        <source>%1 dB</source>
+        <translation>%1 dB</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 毫秒</translation>
+    </message>
+</context>
+<context>
+    <name>SystemFrame</name>
+    <message>
+        <source>Apply the chosen preset</source>
+        <translation>应用所选预设</translation>
+    </message>
+    <message>
+        <source>Use preset</source>
+        <translation>使用预设</translation>
+    </message>
+    <message>
+        <source>Save the current settings in the chosen preset</source>
+        <translation>将当前设置保存到所选预设</translation>
+    </message>
+    <message>
+        <source>Save preset</source>
+        <translation>保存预设</translation>
+    </message>
+    <message>
+        <source>Undo the last preset applied</source>
+        <translation>撤销上次应用的预设</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Keep the current settings as the adapter&apos;s defaults</source>
+        <translation>将当前设置保存为适配器的默认设置</translation>
+    </message>
+    <message>
+        <source>Store as defaults</source>
+        <translation>保存为默认设置</translation>
     </message>
 </context>
 <context>
@@ -429,6 +864,25 @@
     <message>
         <source>Install %1 (%2 bytes, chip type %3)? Do not unplug the adapter until the update has finished.</source>
         <translation>安装 %1（%2 字节，芯片类型 %3）？升级完成前请勿拔出适配器。</translation>
+    </message>
+</context>
+<context>
+    <name>XmlDocument</name>
+    <message>
+        <source>it is not well-formed XML (line %1: %2)</source>
+        <translation>它不是格式正确的 XML（第 %1 行：%2）</translation>
+    </message>
+    <message>
+        <source>it holds no settings of this program</source>
+        <translation>它不包含本程序的设置</translation>
+    </message>
+    <message>
+        <source>the settings in memory do not form a valid file</source>
+        <translation>内存中的设置无法构成有效文件</translation>
+    </message>
+    <message>
+        <source>the unusable file could not be kept aside</source>
+        <translation>无法将不可用的文件另存</translation>
     </message>
 </context>
 </TS>

@@ -9,6 +9,7 @@
 #include "update/firmwarestatus.h"
 #include "update/updatesettings.h"
 #include "widgets/quitdialog.h"
+#include "widgets/resourceloader.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -35,10 +36,11 @@ UpdateDialog::UpdateDialog(QWidget *parent, Device *device)
     , device(device)
 {
     ui->setupUi(this);
-    m_normalPixmap.load(QStringLiteral(":/image/normal.png"));
-    m_loadingPixmap.load(QStringLiteral(":/image/loadding.png"));
-    m_successPixmap.load(QStringLiteral(":/image/success.png"));
-    m_failPixmap.load(QStringLiteral(":/image/fail.png"));
+    const qreal ratio = devicePixelRatioF();
+    m_normalPixmap = loadPicture(QStringLiteral(":/image/normal.png"), ratio);
+    m_loadingPixmap = loadPicture(QStringLiteral(":/image/loadding.png"), ratio);
+    m_successPixmap = loadPicture(QStringLiteral(":/image/success.png"), ratio);
+    m_failPixmap = loadPicture(QStringLiteral(":/image/fail.png"), ratio);
 
     QPalette palette = ui->statusView->palette();
     palette.setBrush(QPalette::Window, Qt::transparent);

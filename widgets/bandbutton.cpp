@@ -41,6 +41,10 @@ BandButton::BandButton(QWidget *parent)
     loadTextFile(QStringLiteral(":/qss/band_on.qss"), &m_onTemplate);
     loadTextFile(QStringLiteral(":/qss/band_off.qss"), &m_offTemplate);
     onStyle = m_onTemplate;
+    // Checkable only so that assistive technology announces on and off.
+    setCheckable(true);
+    // Enter acts like Space, in the main window as in dialogs.
+    setAutoDefault(true);
     offStyle = m_offTemplate;
     connect(this, &QPushButton::clicked, this, &BandButton::onClicked);
 }
@@ -76,4 +80,5 @@ void BandButton::onClicked()
 void BandButton::applyStyle()
 {
     setStyleSheet(m_state ? onStyle : offStyle);
+    setChecked(m_state);
 }

@@ -27,6 +27,10 @@ signals:
 public slots:
     void onClicked();
 
+protected:
+    // The state is ours alone: a click must not toggle the checked flag too.
+    void nextCheckState() override { }
+
 private:
     void applyStyle();
 

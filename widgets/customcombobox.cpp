@@ -1,6 +1,8 @@
 #include "widgets/customcombobox.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -22,6 +24,10 @@ CustomComboBox::CustomComboBox(QWidget *parent)
     downButton->setStyleSheet(
         QStringLiteral("border-image: none;\nborder-image: url(:/image/down.png);"));
     downButton->setFocusPolicy(Qt::NoFocus);
+    // The box itself takes focus (its arrow is for the mouse); while
+    // read-only it is left out of the tab order as a disabled field would be.
+    setFocusPolicy(Qt::NoFocus);
+    retranslate();
 
     connect(downButton, &QPushButton::clicked, this, &CustomComboBox::onClicked);
     connect(m_menu, &QMenu::triggered, this, &CustomComboBox::onTriggerMenu);
@@ -35,6 +41,53 @@ QString CustomComboBox::currentText() const
 void CustomComboBox::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
+    setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+void CustomComboBox::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F4
+        || (alt && key == Qt::Key_Down)) {
+        onClicked();
+    } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        step(key == Qt::Key_Down ? 1 : -1);
+    } else {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void CustomComboBox::step(int direction)
+{
+    if (m_readOnly)
+        return;
+    const auto actions = m_menu->actions();
+    const Item *item = findItem(m_current);
+    int at = -1;
+    for (int i = 0; i < actions.size(); ++i) {
+        if (item && actions.at(i)->text() == item->text)
+            at = i;
+    }
+    const int next = at + direction;
+    if (next < 0 || next >= actions.size())
+        return;
+    onTriggerMenu(actions.at(next));
+}
+
+void CustomComboBox::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QFrame::changeEvent(event);
+}
+
+void CustomComboBox::retranslate()
+{
+    downButton->setToolTip(tr("Choose the filter type"));
+    downButton->setAccessibleName(tr("Filter types"));
 }
 
 void CustomComboBox::addItem(int code)

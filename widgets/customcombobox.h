@@ -42,6 +42,12 @@ public slots:
     void onClicked();
     void onTriggerMenu(QAction *action);
 
+protected:
+    // Space, Enter, F4 and Alt+Down open the list; Up and Down choose the
+    // previous or next offered type.
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
     struct Item {
         int code;
@@ -50,6 +56,9 @@ private:
     const Item *findItem(int code) const;
     const Item *findItem(const QString &text) const;
     bool menuHasText(const QString &text) const;
+    // Offered types one after the other, as the menu lists them.
+    void step(int direction);
+    void retranslate();
 
     QMenu *m_menu;
     std::vector<Item> items;

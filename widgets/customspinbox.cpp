@@ -1,5 +1,6 @@
 #include "widgets/customspinbox.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -52,6 +53,11 @@ CustomSpinBox::CustomSpinBox(QWidget *parent)
     upButton->setFocusPolicy(Qt::NoFocus);
     downButton->setFocusPolicy(Qt::NoFocus);
     valueEdit->setEnabled(!m_readOnly);
+    // Tab reaches the field; the arrows are for the mouse, the arrow keys
+    // step from the keyboard.
+    setFocusProxy(valueEdit);
+    valueEdit->installEventFilter(this);
+    retranslate();
 
     connect(upButton, &QPushButton::clicked, this, &CustomSpinBox::onUpClicked);
     connect(downButton, &QPushButton::clicked, this, &CustomSpinBox::onDownClicked);
@@ -153,6 +159,39 @@ void CustomSpinBox::onDownClicked()
         return;
     m_value = next;
     refreshText(true);
+}
+
+void CustomSpinBox::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QFrame::changeEvent(event);
+}
+
+void CustomSpinBox::retranslate()
+{
+    upButton->setToolTip(tr("Up"));
+    upButton->setAccessibleName(tr("Up"));
+    downButton->setToolTip(tr("Down"));
+    downButton->setAccessibleName(tr("Down"));
+}
+
+bool CustomSpinBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != valueEdit || event->type() != QEvent::KeyPress)
+        return QFrame::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Up && key != Qt::Key_Down)
+        return QFrame::eventFilter(watched, event);
+    // A number typed and not yet finished is taken first, so the step starts
+    // from what the field shows.
+    if (valueEdit->isModified())
+        onEditingFinished();
+    if (key == Qt::Key_Up)
+        onUpClicked();
+    else
+        onDownClicked();
+    return true;
 }
 
 void CustomSpinBox::onTextChanged(const QString &strValue)

@@ -50,7 +50,13 @@ public slots:
     void onTextEdited(const QString &strValue);
     void onEditingFinished();
 
+protected:
+    // Up and Down in the field step like the arrows.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslate();
     void refreshText(bool acceptText);
     void applyText(const QString &text);
     void dropLastCharacter(const QString &text);

@@ -2,6 +2,7 @@
 
 #include "widgets/resourceloader.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace {
@@ -32,6 +33,21 @@ void EqButton::mousePressEvent(QMouseEvent *event)
     }
     event->accept();
     emit onDoubleClicked();
+}
+
+void EqButton::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        if (!event->isAutoRepeat())
+            emit onDoubleClicked();
+        return;
+    default:
+        QPushButton::keyPressEvent(event);
+    }
 }
 
 void EqButton::mouseDoubleClickEvent(QMouseEvent *event)

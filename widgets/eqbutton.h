@@ -26,6 +26,8 @@ public slots:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Space and Enter open the window as a left press does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString onStyle;

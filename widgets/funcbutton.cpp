@@ -10,6 +10,8 @@ const qreal kDisabledOpacity = 0.4;
 FuncButton::FuncButton(QWidget *parent)
     : QPushButton(parent)
 {
+    // Enter acts like Space, in the main window as in dialogs.
+    setAutoDefault(true);
 }
 
 void FuncButton::changeEvent(QEvent *event)

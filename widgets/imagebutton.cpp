@@ -8,6 +8,11 @@ ImageButton::ImageButton(QWidget *parent, const QString &onStyleFile, const QStr
     // A missing file leaves that state unstyled; the button still works.
     loadTextFile(onStyleFile, &onStyle);
     loadTextFile(offStyleFile, &offStyle);
+    // Checkable only so that assistive technology reads it as a switch and
+    // announces on and off; the checked flag follows the state.
+    setCheckable(true);
+    // Enter acts like Space, in the main window as in dialogs.
+    setAutoDefault(true);
     connect(this, &QPushButton::clicked, this, &ImageButton::OnClicked);
 }
 
@@ -30,4 +35,5 @@ void ImageButton::OnClicked()
 void ImageButton::applyStyle()
 {
     setStyleSheet(m_state ? onStyle : offStyle);
+    setChecked(m_state);
 }

@@ -27,6 +27,8 @@ public slots:
 
 protected:
     void applyStyle();
+    // The state is ours alone: a click must not toggle the checked flag too.
+    void nextCheckState() override { }
 
     QString onStyle;
     QString offStyle;

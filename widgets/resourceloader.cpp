@@ -49,3 +49,16 @@ bool loadFontFile(const QString &path, QString *family)
         *family = families.first();
     return true;
 }
+
+QPixmap loadPicture(const QString &path, qreal devicePixelRatio)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (devicePixelRatio > 1.0 && dot > 0) {
+        QPixmap sharp(path.left(dot) + QStringLiteral("@2x") + path.mid(dot));
+        if (!sharp.isNull()) {
+            sharp.setDevicePixelRatio(2.0);
+            return sharp;
+        }
+    }
+    return QPixmap(path);
+}

@@ -94,6 +94,7 @@ private slots:
     void minimisesWithoutTray();
     void hiddenInTheTrayPollsQuietly();
     void startsOfflineWithoutDevice();
+    void emptyPanelSaysWhy();
     void dragMovesWindow();
     void settingsProblemsAreShownInWords();
 };
@@ -554,6 +555,29 @@ void tst_MainWindow::startsOfflineWithoutDevice()
     QVERIFY(!window.findChild<QWidget *>(QStringLiteral("debugInf"))->isVisibleTo(&window));
     QCoreApplication::processEvents();
     QVERIFY(!window.currentControlFrame());
+}
+
+// With no controls to show, the panel says in words what is the case, and
+// says it again when the adapter leaves.
+void tst_MainWindow::emptyPanelSaysWhy()
+{
+    const auto note = [](const Rig &rig) {
+        auto *label = rig.window->findChild<QLabel *>(QStringLiteral("panelNote"));
+        return label->isVisibleTo(rig.window.get()) ? label->text() : QString();
+    };
+    Rig kn(SimulatedDevice::ProductKn);
+    QVERIFY(kn.window->deviceLink()->isOnline());
+    QVERIFY(note(kn).contains(QLatin1String("firmware can still be updated")));
+    kn.replug(false);
+    QVERIFY(note(kn).startsWith(QLatin1String("No adapter connected")));
+
+    Rig k8;
+    QVERIFY(note(k8).isEmpty());
+    k8.replug(false);
+    QVERIFY(note(k8).startsWith(QLatin1String("No adapter connected")));
+    QVERIFY(!k8.window->currentControlFrame()->isVisibleTo(k8.window.get()));
+    k8.replug(true);
+    QVERIFY(note(k8).isEmpty());
 }
 
 void tst_MainWindow::dragMovesWindow()
