@@ -42,11 +42,25 @@ bool savePng(const QImage &image, const QString &path)
     return true;
 }
 
+// The name Qt looks for on a screen of the given density: "x.png",
+// "x@2x.png".
+QString scaledName(const QString &name, int scale)
+{
+    if (scale == 1)
+        return name;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return name.left(dot) + QStringLiteral("@%1x").arg(scale) + name.mid(dot);
+}
+
+const int Scales[] = { 1, 2 };
+
 QByteArray qrcText(const QDir &root, const QVector<Picture> &pictures)
 {
     QStringList files;
-    for (const Picture &picture : pictures)
-        files << QStringLiteral("image/") + picture.name;
+    for (const Picture &picture : pictures) {
+        for (int scale : Scales)
+            files << QStringLiteral("image/") + scaledName(picture.name, scale);
+    }
     files << QStringLiteral("image/logo.ico");
     const QStringList sheets = QDir(root.filePath(QStringLiteral("qss")))
                                    .entryList({ QStringLiteral("*.qss") }, QDir::Files, QDir::Name);
@@ -107,15 +121,22 @@ int main(int argc, char *argv[])
     if (!root.mkpath(QStringLiteral("image")))
         return 1;
     bool ok = true;
-    for (const Picture &picture : pictures) {
-        const QImage image = picture.paint();
-        if (image.width() != picture.width || image.height() != picture.height) {
-            std::fprintf(stderr, "%s painted at the wrong size\n", qPrintable(picture.name));
-            ok = false;
-            continue;
+    for (int scale : Scales) {
+        paint::setScale(scale);
+        for (const Picture &picture : pictures) {
+            const QImage image = picture.paint();
+            const QString name = scaledName(picture.name, scale);
+            if (image.width() != picture.width * scale
+                || image.height() != picture.height * scale) {
+                std::fprintf(stderr, "%s painted at the wrong size\n", qPrintable(name));
+                ok = false;
+                continue;
+            }
+            ok = savePng(image, root.filePath(QStringLiteral("image/") + name)) && ok;
         }
-        ok = savePng(image, root.filePath(QStringLiteral("image/") + picture.name)) && ok;
     }
+    // The icon file carries its own sizes.
+    paint::setScale(1);
 
     // The same logo pictures serve as the window and tray icon and, installed
     // into the hicolor theme, as the desktop entry's icon.

@@ -8,7 +8,8 @@ namespace paint {
 
 namespace {
 QString g_family;
-}
+int g_scale = 1;
+} // namespace
 
 void setFontFamily(const QString &family)
 {
@@ -27,9 +28,16 @@ QFont font(qreal pixelSize, bool bold, qreal letterSpacing)
     return f;
 }
 
+void setScale(int scale)
+{
+    g_scale = scale;
+}
+
 QImage canvas(int width, int height)
 {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(width * g_scale, height * g_scale, QImage::Format_ARGB32_Premultiplied);
+    // A painter on the image scales by this ratio itself.
+    image.setDevicePixelRatio(g_scale);
     image.fill(Qt::transparent);
     return image;
 }

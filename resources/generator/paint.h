@@ -57,7 +57,11 @@ inline QColor white()
 void setFontFamily(const QString &family);
 QFont font(qreal pixelSize, bool bold = true, qreal letterSpacing = 0);
 
-// A transparent ARGB canvas of the given size.
+// How many pixels each picture gets per widget pixel: 1 for the ordinary
+// set, 2 for the "@2x" set that Qt picks on screens of twice the density.
+void setScale(int scale);
+// A transparent ARGB canvas of the given size in widget pixels, holding
+// scale times as many pixels each way; painters draw in widget pixels.
 QImage canvas(int width, int height);
 void prepare(QPainter &p);
 

@@ -170,6 +170,13 @@ void TestResources::picture()
     const QPixmap pixmap(QStringLiteral(":/image/") + name);
     QVERIFY2(!pixmap.isNull(), qPrintable(name));
     QCOMPARE(pixmap.size(), size);
+    // The variant for screens of twice the density, painted, not scaled up.
+    const QString sharpName = name.chopped(4) + QStringLiteral("@2x.png");
+    const QImage sharp(QStringLiteral(":/image/") + sharpName);
+    QVERIFY2(!sharp.isNull(), qPrintable(sharpName));
+    QCOMPARE(sharp.size(), size * 2);
+    const QImage enlarged = pixmap.toImage().convertToFormat(sharp.format()).scaled(sharp.size());
+    QVERIFY2(sharp != enlarged, qPrintable(sharpName));
 }
 
 void TestResources::bandPictures_data()
