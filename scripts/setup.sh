@@ -16,6 +16,8 @@ packages=(
   desktop-file-utils appstream file
   # a real X server for the start-up benchmark (xvfb-run)
   xvfb
+  # the formatting check of the sources
+  clang-format
 )
 
 missing=()
