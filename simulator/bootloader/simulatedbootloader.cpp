@@ -1,10 +1,9 @@
 #include "simulator/bootloader/simulatedbootloader.h"
 
-#include "update/firmwaredownloader.h"
-
 #include <QMutexLocker>
 #include <QThread>
 
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -20,6 +19,32 @@ constexpr char NAK = 0x15;
 constexpr char CR = 0x0D;
 constexpr int BlockSize = 1024;
 constexpr int FrameSize = 3 + BlockSize + 2;
+
+// The receiver's own CRC-16/XMODEM (polynomial 0x1021, initial value 0, no
+// reflection), table-driven, so a fault in the program's bit-by-bit sender
+// CRC cannot hide behind the same code checking it.
+constexpr std::array<quint16, 256> crcTable()
+{
+    std::array<quint16, 256> table {};
+    for (int i = 0; i < 256; ++i) {
+        quint16 value = quint16(i << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            value = quint16((value & 0x8000) ? (value << 1) ^ 0x1021 : value << 1);
+        table[size_t(i)] = value;
+    }
+    return table;
+}
+constexpr std::array<quint16, 256> CrcTable = crcTable();
+
+constexpr quint16 receiverCrc(const char *data, size_t size)
+{
+    quint16 crc = 0;
+    for (size_t i = 0; i < size; ++i)
+        crc = quint16((crc << 8) ^ CrcTable[((crc >> 8) ^ quint8(data[i])) & 0xFF]);
+    return crc;
+}
+// The published check value of CRC-16/XMODEM.
+static_assert(receiverCrc("123456789", 9) == 0x31C3);
 
 QByteArray banner(int length)
 {
@@ -178,7 +203,7 @@ bool SimulatedBootLoader::takeBlock(
     payload = input.mid(3, BlockSize);
     const quint16 crc
         = quint16((quint8(input.at(3 + BlockSize)) << 8) | quint8(input.at(4 + BlockSize)));
-    crcOk = numberOk && crc == FirmwareDownloader::crc16(payload);
+    crcOk = numberOk && crc == receiverCrc(payload.constData(), size_t(payload.size()));
     input.remove(0, FrameSize);
     return true;
 }
