@@ -8,6 +8,7 @@
 #include "update/firmwaredownloader.h"
 #include "update/updatedialog.h"
 #include "widgets/quitdialog.h"
+#include "tests/formchild.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -58,7 +59,7 @@ void tst_DemoSession::firmwareUpdateRunsEndToEnd()
     // The user says yes to the question that names the file.
     QVERIFY(dialog->confirmation() && dialog->confirmation()->isVisible());
     QTest::mouseClick(
-        dialog->confirmation()->findChild<QPushButton *>(QStringLiteral("okBtn")), Qt::LeftButton);
+        FORM_CHILD(QPushButton, dialog->confirmation(), QStringLiteral("okBtn")), Qt::LeftButton);
 
     // Boot request, the adapter leaves, the boot loader's port is announced
     // and the image goes across.

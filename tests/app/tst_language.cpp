@@ -4,6 +4,7 @@
 #include "resources/resources.h"
 #include "simulator/hiddevice/simulateddevice.h"
 #include "update/updatedialog.h"
+#include "tests/formchild.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -119,8 +120,8 @@ void tst_Language::switchReloadsTexts()
     QVERIFY(dialog);
     dialog->on_updateBtn_clicked(); // no file: the status line asks for one
 
-    auto *languageBtn = window.findChild<QPushButton *>(QStringLiteral("languageBtn"));
-    auto *devLabel = window.findChild<QLabel *>(QStringLiteral("devLabel"));
+    auto *languageBtn = FORM_CHILD(QPushButton, &window, QStringLiteral("languageBtn"));
+    auto *devLabel = FORM_CHILD(QLabel, &window, QStringLiteral("devLabel"));
     QVERIFY(languageBtn->isVisible());
     QCOMPARE(languageBtn->toolTip(), QStringLiteral("Switch the language to 简体中文"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Firmware update"));

@@ -19,6 +19,7 @@
 #include "update/firmwaredownloader.h"
 #include "update/updatedialog.h"
 #include "widgets/quitdialog.h"
+#include "tests/formchild.h"
 
 #include <QAction>
 #include <QDir>
@@ -58,7 +59,7 @@ struct Rig {
         env.trayAvailable = [this] { return trayAvailable; };
         window = std::make_unique<MainWindow>(env);
     }
-    QLabel *label() const { return window->findChild<QLabel *>(QStringLiteral("devLabel")); }
+    QLabel *label() const { return FORM_CHILD(QLabel, window, QStringLiteral("devLabel")); }
     void replug(bool plugged)
     {
         sim.setPlugged(plugged);
@@ -547,12 +548,12 @@ void tst_MainWindow::startsOfflineWithoutDevice()
     MainWindow window(env);
     QVERIFY(notifier->isStarted());
     QVERIFY(!window.deviceLink()->isOnline());
-    auto *label = window.findChild<QLabel *>(QStringLiteral("devLabel"));
+    auto *label = FORM_CHILD(QLabel, &window, QStringLiteral("devLabel"));
     QCOMPARE(label->text(), QStringLiteral("Veltrix Gaming Audio"));
     QCOMPARE(label->styleSheet(), QStringLiteral("border-image: none;\ncolor: gray;"));
     // The language switch works without an adapter, like the update button.
-    QVERIFY(window.findChild<QWidget *>(QStringLiteral("languageBtn"))->isVisibleTo(&window));
-    QVERIFY(!window.findChild<QWidget *>(QStringLiteral("debugInf"))->isVisibleTo(&window));
+    QVERIFY(FORM_CHILD(QWidget, &window, QStringLiteral("languageBtn"))->isVisibleTo(&window));
+    QVERIFY(!FORM_CHILD(QWidget, &window, QStringLiteral("debugInf"))->isVisibleTo(&window));
     QCoreApplication::processEvents();
     QVERIFY(!window.currentControlFrame());
 }

@@ -3,6 +3,7 @@
 #include "control/settingtable.h"
 #include "frames/systemframe.h"
 #include "widgets/switchbutton.h"
+#include "tests/formchild.h"
 
 #include <QDBusArgument>
 #include <QRegularExpression>
@@ -338,7 +339,7 @@ void tst_AdapterService::oneAnnouncementPerChange()
         QString());
     QTRY_COMPARE(log.count(QStringLiteral("VoiceRatio")), 1);
     // The window: the voice switch, which also makes the frame follow.
-    auto *voice = m_rig->window->findChild<SwitchButton *>(QStringLiteral("vcSwBtn"));
+    auto *voice = FORM_CHILD(SwitchButton, m_rig->window, QStringLiteral("vcSwBtn"));
     QVERIFY(voice && voice->state());
     voice->setState(false, true);
     QTRY_COMPARE(log.count(QStringLiteral("Voice")), 1);

@@ -13,6 +13,7 @@
 #include "widgets/customcombobox.h"
 #include "widgets/customspinbox.h"
 #include "widgets/resourceloader.h"
+#include "tests/formchild.h"
 
 #include <qcustomplot.h>
 
@@ -89,7 +90,7 @@ struct Rig {
 
     void clickPreset(const char *name)
     {
-        auto *button = eq->presetRow()->findChild<QPushButton *>(QLatin1String(name));
+        auto *button = FORM_CHILD(QPushButton, eq->presetRow(), QLatin1String(name));
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
     }

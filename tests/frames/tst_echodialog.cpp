@@ -2,6 +2,7 @@
 
 #include "frames/echodialog.h"
 #include "resources/resources.h"
+#include "tests/formchild.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -34,11 +35,11 @@ private:
     bool startDialog();
     QSlider *slider(const char *name) const
     {
-        return m_dialog->findChild<QSlider *>(QLatin1String(name));
+        return FORM_CHILD(QSlider, m_dialog, QLatin1String(name));
     }
     QString label(const char *name) const
     {
-        return m_dialog->findChild<QLabel *>(QLatin1String(name))->text();
+        return FORM_CHILD(QLabel, m_dialog, QLatin1String(name))->text();
     }
 
     std::unique_ptr<FrameFixture> f;
@@ -75,7 +76,7 @@ void tst_EchoDialog::followsDevice()
     QTRY_COMPARE(m_dialog->delay(), 40);
     QCOMPARE(label("dbvLabel"), QStringLiteral("-12"));
     QCOMPARE(label("msvLabel"), QStringLiteral("40"));
-    QCOMPARE(m_dialog->findChild<QLabel *>(QStringLiteral("devLabel"))->text(),
+    QCOMPARE(FORM_CHILD(QLabel, m_dialog, QStringLiteral("devLabel"))->text(),
         QStringLiteral("Echo Setting"));
 
     // Followed while hidden too.

@@ -8,6 +8,7 @@
 #include "frames/systemframe.h"
 #include "resources/resources.h"
 #include "widgets/resourceloader.h"
+#include "tests/formchild.h"
 
 #include <QFont>
 #include <QtTest>
@@ -112,7 +113,7 @@ void tst_FrameLook::frames()
         frame = new MainFrame(slot, f.device.get(), f.store.get());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(frame->findChild<QSlider *>(QStringLiteral("vcSlider"))->value(), 100);
+    QTRY_COMPARE(FORM_CHILD(QSlider, frame, QStringLiteral("vcSlider"))->value(), 100);
     QCOMPARE(frame->size(), QSize(900, 440));
     checkLayout(frame);
     save(&window,

@@ -6,6 +6,7 @@
 #include "widgets/dimbutton.h"
 #include "widgets/sidebutton.h"
 #include "widgets/switchbutton.h"
+#include "tests/formchild.h"
 
 #include <QtTest>
 
@@ -54,7 +55,7 @@ private:
     bool build();
     template <class T> T *child(const char *name) const
     {
-        return m_frame->findChild<T *>(QLatin1String(name));
+        return FORM_CHILD(T, m_frame, QLatin1String(name));
     }
 
     std::unique_ptr<FrameFixture> f;
@@ -293,7 +294,7 @@ void tst_MainFrame::k7TradesVoiceAnd3dRows()
     MainFrame plain(&host, f->device.get(), f->store.get());
     MainFrameK7 k7(&host, f->device.get(), f->store.get());
     const auto y = [](QWidget *frame, const char *name) {
-        return frame->findChild<QWidget *>(QLatin1String(name))->y();
+        return FORM_CHILD(QWidget, frame, QLatin1String(name))->y();
     };
     QCOMPARE(y(&k7, "vcSlider"), y(&plain, "tdSlider"));
     QCOMPARE(y(&k7, "tdSlider"), y(&plain, "vcSlider"));

@@ -6,6 +6,7 @@
 #include "resources/resources.h"
 #include "widgets/quitdialog.h"
 #include "widgets/switchbutton.h"
+#include "tests/formchild.h"
 
 #include <QtTest>
 
@@ -39,7 +40,7 @@ private slots:
 private:
     template <class T> T *child(const char *name) const
     {
-        return m_frame->findChild<T *>(QLatin1String(name));
+        return FORM_CHILD(T, m_frame, QLatin1String(name));
     }
 
     std::unique_ptr<FrameFixture> f;
@@ -108,7 +109,7 @@ void tst_MainFrameK8::programMovesWriteNothing()
 {
     QFETCH(QString, slider);
     QFETCH(int, deviceValue);
-    auto *s = m_frame->findChild<QSlider *>(slider);
+    auto *s = FORM_CHILD(QSlider, m_frame, slider);
     s->setValue(s->minimum() + 2);
     QVERIFY(s->value() != deviceValue);
     QVERIFY(f->nothingWritten());
@@ -210,13 +211,13 @@ void tst_MainFrameK8::defaultOnlyStoresDeviceDefaults()
     QCOMPARE(child<QSlider>("echoSlider")->value(), echoLevel);
 
     // Cancel only hides; a second press shows the same dialog again.
-    QTest::mouseClick(confirm->findChild<QWidget *>(QStringLiteral("cancelBtn")), Qt::LeftButton);
+    QTest::mouseClick(FORM_CHILD(QWidget, confirm, QStringLiteral("cancelBtn")), Qt::LeftButton);
     QVERIFY(!confirm->isVisible());
     m_frame->on_defaultBtn_clicked();
     QCOMPARE(m_frame->defaultConfirmation(), confirm);
     QVERIFY(f->nothingWritten());
 
-    QTest::mouseClick(confirm->findChild<QWidget *>(QStringLiteral("okBtn")), Qt::LeftButton);
+    QTest::mouseClick(FORM_CHILD(QWidget, confirm, QStringLiteral("okBtn")), Qt::LeftButton);
     QVERIFY(!confirm->isVisible());
     const auto commands = f->commands();
     QCOMPARE(commands.size(), 1);

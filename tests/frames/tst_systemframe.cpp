@@ -4,6 +4,7 @@
 #include "frames/custommenu.h"
 #include "frames/systemframe.h"
 #include "resources/resources.h"
+#include "tests/formchild.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -36,7 +37,7 @@ private:
     // A window laid out like the main window, with the bar in its slot.
     void build(const QStringList &presets = {});
     void rename(const QString &name);
-    CustomMenu *custom() const { return m_bar->findChild<CustomMenu *>(QStringLiteral("custom")); }
+    CustomMenu *custom() const { return FORM_CHILD(CustomMenu, m_bar, QStringLiteral("custom")); }
     QStringList fileIds() const;
 
     std::unique_ptr<SettingsStore> m_store;
@@ -101,7 +102,7 @@ void tst_SystemFrame::freshInstallation()
     QCOMPARE(m_store->id, QStringLiteral("Custom1"));
     QVERIFY(m_bar->storedPresetIds().isEmpty());
     QSignalSpy use(m_bar, &SystemFrame::useButtonClicked);
-    QTest::mouseClick(m_bar->findChild<QWidget *>(QStringLiteral("useBtn")), Qt::LeftButton);
+    QTest::mouseClick(FORM_CHILD(QWidget, m_bar, QStringLiteral("useBtn")), Qt::LeftButton);
     QCOMPARE(use.count(), 0);
 }
 
@@ -229,7 +230,7 @@ void tst_SystemFrame::buttonsSignal()
     QSignalSpy cancel(m_bar, &SystemFrame::cancelButtonClicked);
     QSignalSpy defaults(m_bar, &SystemFrame::defaultButtonClicked);
     for (const char *name : { "saveBtn", "cancelBtn", "defaultBtn" })
-        QTest::mouseClick(m_bar->findChild<QWidget *>(QLatin1String(name)), Qt::LeftButton);
+        QTest::mouseClick(FORM_CHILD(QWidget, m_bar, QLatin1String(name)), Qt::LeftButton);
     QCOMPARE(save.count(), 1);
     QCOMPARE(cancel.count(), 1);
     QCOMPARE(defaults.count(), 1);
@@ -244,9 +245,9 @@ void tst_SystemFrame::savedPresetIsUsableAtOnce()
     QSignalSpy changed(m_bar, &SystemFrame::presetsChanged);
     QVERIFY(m_bar->selectPreset(QStringLiteral("Custom2")));
     QCOMPARE(m_store->id, QStringLiteral("Custom2"));
-    QTest::mouseClick(m_bar->findChild<QWidget *>(QStringLiteral("saveBtn")), Qt::LeftButton);
+    QTest::mouseClick(FORM_CHILD(QWidget, m_bar, QStringLiteral("saveBtn")), Qt::LeftButton);
     QCOMPARE(m_bar->storedPresetIds(), QStringList { QStringLiteral("Custom2") });
-    QTest::mouseClick(m_bar->findChild<QWidget *>(QStringLiteral("useBtn")), Qt::LeftButton);
+    QTest::mouseClick(FORM_CHILD(QWidget, m_bar, QStringLiteral("useBtn")), Qt::LeftButton);
     QCOMPARE(use.count(), 1);
     QVERIFY(changed.count() >= 2);
     QVERIFY(!m_bar->selectPreset(QStringLiteral("Nowhere")));

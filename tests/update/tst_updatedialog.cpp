@@ -6,6 +6,7 @@
 #include "update/updatesettings.h"
 #include "widgets/qroundprogressbar.h"
 #include "widgets/quitdialog.h"
+#include "tests/formchild.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -83,11 +84,11 @@ private slots:
 private:
     QPushButton *button(const char *name) const
     {
-        return m_dialog->findChild<QPushButton *>(QLatin1String(name));
+        return FORM_CHILD(QPushButton, m_dialog, QLatin1String(name));
     }
     QRoundProgressBar *status() const
     {
-        return m_dialog->findChild<QRoundProgressBar *>(QStringLiteral("statusView"));
+        return FORM_CHILD(QRoundProgressBar, m_dialog, QStringLiteral("statusView"));
     }
     bool buttonsEnabled() const
     {
@@ -108,7 +109,7 @@ private:
         QuitDialog *confirmation = m_dialog->confirmation();
         QVERIFY(confirmation && confirmation->isVisible());
         QTest::mouseClick(
-            confirmation->findChild<QPushButton *>(QStringLiteral("okBtn")), Qt::LeftButton);
+            FORM_CHILD(QPushButton, confirmation, QStringLiteral("okBtn")), Qt::LeftButton);
         QVERIFY(confirmation->isHidden());
     }
     void provoke(Failure failure, SimulatedBootLoader &loader);
@@ -152,7 +153,7 @@ void TestUpdateDialog::constructedIdle()
     QVERIFY(m_dialog->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Idle));
     QVERIFY(samePicture(status()->pixmap(), QStringLiteral(":/image/normal.png")));
-    QVERIFY(m_dialog->findChild<QTextEdit *>(QStringLiteral("bootInf"))->isHidden());
+    QVERIFY(FORM_CHILD(QTextEdit, m_dialog, QStringLiteral("bootInf"))->isHidden());
     QCOMPARE(m_dialog->downloader()->step(), FirmwareDownloader::IdleStep);
 }
 
@@ -166,7 +167,7 @@ void TestUpdateDialog::updateWithoutImageFails()
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(update.size(), 1);
     QCOMPARE(update.at(0).at(0).toBool(), true);
-    QVERIFY(m_dialog->findChild<QTextEdit *>(QStringLiteral("bootInf"))
+    QVERIFY(FORM_CHILD(QTextEdit, m_dialog, QStringLiteral("bootInf"))
                 ->toPlainText()
                 .endsWith(QStringLiteral("[错误信息]  请先打开正确程序文件")));
 }
@@ -245,7 +246,7 @@ void TestUpdateDialog::installerExitCode()
     m_dialog->setUpdateState(UpdateDialog::Busy);
     m_dialog->onInstallFinish(0);
     QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Failed));
-    QVERIFY(m_dialog->findChild<QTextEdit *>(QStringLiteral("bootInf"))
+    QVERIFY(FORM_CHILD(QTextEdit, m_dialog, QStringLiteral("bootInf"))
                 ->toPlainText()
                 .endsWith(QStringLiteral("[错误信息]  切换串口失败,HID通信可能未打开")));
     QVERIFY(!QApplication::overrideCursor());
@@ -278,7 +279,7 @@ void TestUpdateDialog::closeKeepsImage()
     QVERIFY(samePicture(status()->pixmap(), QStringLiteral(":/image/normal.png")));
 
     m_dialog->show();
-    QCOMPARE(m_dialog->findChild<QLabel *>(QStringLiteral("fileLabel"))->text(),
+    QCOMPARE(FORM_CHILD(QLabel, m_dialog, QStringLiteral("fileLabel"))->text(),
         QStringLiteral("VT7201 fw.bin"));
     QCOMPARE(m_dialog->downloader()->image(), pattern(3000));
 
@@ -290,7 +291,7 @@ void TestUpdateDialog::closeKeepsImage()
 void TestUpdateDialog::logLinesAreColoured()
 {
     m_dialog->loadFile(writeImage(pattern(10)));
-    auto *log = m_dialog->findChild<QTextEdit *>(QStringLiteral("bootInf"));
+    auto *log = FORM_CHILD(QTextEdit, m_dialog, QStringLiteral("bootInf"));
     QTextCursor cursor(log->document()->lastBlock());
     cursor.movePosition(QTextCursor::EndOfBlock);
     QCOMPARE(cursor.charFormat().foreground().color(), QColor(QStringLiteral("#ff0000")));
@@ -381,7 +382,7 @@ void TestUpdateDialog::statusLineSaysWhy()
     QFETCH(Failure, failure);
     QFETCH(QString, english);
     QFETCH(QString, chinese);
-    auto *log = m_dialog->findChild<QTextEdit *>(QStringLiteral("bootInf"));
+    auto *log = FORM_CHILD(QTextEdit, m_dialog, QStringLiteral("bootInf"));
     SimulatedBootLoader loader;
     provoke(failure, loader);
     if (QTest::currentTestFailed())
@@ -419,7 +420,7 @@ void TestUpdateDialog::confirmationNamesTheImage()
 
     // No: nothing happens at all.
     QTest::mouseClick(
-        confirmation->findChild<QPushButton *>(QStringLiteral("cancelBtn")), Qt::LeftButton);
+        FORM_CHILD(QPushButton, confirmation, QStringLiteral("cancelBtn")), Qt::LeftButton);
     QVERIFY(confirmation->isHidden());
     QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Idle));
     QVERIFY(!m_dialog->downloader()->isPortWaiting());

@@ -1,4 +1,5 @@
 #include "widgets/quitdialog.h"
+#include "tests/formchild.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,12 +23,12 @@ void TestQuitDialog::showsMessageAndForm()
     QCOMPARE(dialog.objectName(), QStringLiteral("QuitDialog"));
     QCOMPARE(dialog.size(), QSize(376, 155));
     for (const char *name : { "okBtn", "cancelBtn", "closeBtn" }) {
-        auto *button = dialog.findChild<QPushButton *>(QLatin1String(name));
+        auto *button = FORM_CHILD(QPushButton, &dialog, QLatin1String(name));
         QVERIFY(button);
         QVERIFY(button->text().isEmpty());
     }
-    QCOMPARE(dialog.findChild<QPushButton *>("closeBtn")->metaObject()->className(), "SysButton");
-    QCOMPARE(dialog.findChild<QPushButton *>("okBtn")->metaObject()->className(), "FuncButton");
+    QCOMPARE(FORM_CHILD(QPushButton, &dialog, "closeBtn")->metaObject()->className(), "SysButton");
+    QCOMPARE(FORM_CHILD(QPushButton, &dialog, "okBtn")->metaObject()->className(), "FuncButton");
 }
 
 void TestQuitDialog::okNotifiesAndStaysVisible()
@@ -35,13 +36,13 @@ void TestQuitDialog::okNotifiesAndStaysVisible()
     QuitDialog dialog(nullptr, QStringLiteral("?"));
     dialog.show();
     QSignalSpy ok(&dialog, &QuitDialog::okButtonClicked);
-    QTest::mouseClick(dialog.findChild<QPushButton *>("okBtn"), Qt::LeftButton);
+    QTest::mouseClick(FORM_CHILD(QPushButton, &dialog, "okBtn"), Qt::LeftButton);
     QCOMPARE(ok.count(), 1);
     QVERIFY(dialog.isVisible());
 
     // The receiver hides it when done.
     connect(&dialog, &QuitDialog::okButtonClicked, &dialog, &QWidget::hide);
-    QTest::mouseClick(dialog.findChild<QPushButton *>("okBtn"), Qt::LeftButton);
+    QTest::mouseClick(FORM_CHILD(QPushButton, &dialog, "okBtn"), Qt::LeftButton);
     QCOMPARE(ok.count(), 2);
     QVERIFY(!dialog.isVisible());
 }
@@ -59,7 +60,7 @@ void TestQuitDialog::cancelAndCloseHide()
     QuitDialog dialog(nullptr, QStringLiteral("?"));
     dialog.show();
     QSignalSpy ok(&dialog, &QuitDialog::okButtonClicked);
-    QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
+    QTest::mouseClick(FORM_CHILD(QPushButton, &dialog, button), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(ok.count(), 0);
     // Kept for reuse: showing it again works.
