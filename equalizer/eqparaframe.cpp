@@ -5,7 +5,7 @@
 #include "equalizer/eqbank.h"
 
 EqParaFrame::EqParaFrame(QWidget *parent, Device *device, SettingsStore *store)
-    : ParaFrame(parent, device, store, kEqTenBandBank)
+    : BankParaFrame(parent, device, store, kEqTenBandBank)
     , ui(new Ui::EqParaFrame)
 {
     ui->setupUi(this);
@@ -16,34 +16,4 @@ EqParaFrame::EqParaFrame(QWidget *parent, Device *device, SettingsStore *store)
 EqParaFrame::~EqParaFrame()
 {
     delete ui;
-}
-
-void EqParaFrame::on_saveBtn_clicked()
-{
-    saveToStore();
-}
-
-void EqParaFrame::on_gameBtn_clicked()
-{
-    applyPreset(EqPresetKind::Game);
-}
-
-void EqParaFrame::on_movieBtn_clicked()
-{
-    applyPreset(EqPresetKind::Movie);
-}
-
-void EqParaFrame::on_musicBtn_clicked()
-{
-    applyPreset(EqPresetKind::Music);
-}
-
-void EqParaFrame::on_flatBtn_clicked()
-{
-    applyPreset(EqPresetKind::Flat);
-}
-
-void EqParaFrame::on_recallBtn_clicked()
-{
-    recallFromStore();
 }
