@@ -5,6 +5,7 @@
 #include "ui_echodialog.h"
 #include "widgets/usermoves.h"
 #include "widgets/sliderunit.h"
+#include "widgets/windowdrag.h"
 
 #include <QMouseEvent>
 
@@ -133,24 +134,18 @@ void EchoDialog::showEvent(QShowEvent *event)
 
 void EchoDialog::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        dragging = true;
-        pressPos = event->screenPos().toPoint();
-        startTopLeft = frameGeometry().topLeft();
-    }
+    WindowDrag::press(this, event, dragging, pressPos, startTopLeft);
     QDialog::mousePressEvent(event);
 }
 
 void EchoDialog::mouseMoveEvent(QMouseEvent *event)
 {
-    if (dragging && (event->buttons() & Qt::LeftButton))
-        move(startTopLeft + (event->screenPos().toPoint() - pressPos));
+    WindowDrag::move(this, event, dragging, pressPos, startTopLeft);
     QDialog::mouseMoveEvent(event);
 }
 
 void EchoDialog::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        dragging = false;
+    WindowDrag::release(event, dragging);
     QDialog::mouseReleaseEvent(event);
 }

@@ -1,45 +1,20 @@
 #pragma once
 
-#include "frames/classicpanel.h"
-#include "frames/commonframe.h"
+#include "frames/classicframe.h"
 
 namespace Ui {
 class MainFrameK7;
 }
-class Equalizer;
 
 // The control frame of model K7: the rows of MainFrame with voice and 3D
 // trading places.
-class MainFrameK7 : public CommonFrame {
+class MainFrameK7 : public ClassicFrame {
     Q_OBJECT
 
 public:
     MainFrameK7(QWidget *parent, Device *device, SettingsStore *store);
     ~MainFrameK7() override;
 
-    Equalizer *equalizer() const { return eqWindow; }
-    void setFrameDisabled(bool disabled) override;
-
-public slots:
-    void on_micSwBtn_clicked();
-    void on_hdSwBtn_clicked();
-    void on_vcSwBtn_clicked();
-    void on_tdSwBtn_clicked();
-    void on_sideBtn_clicked();
-    void on_eqBtn_clicked();
-    void on_dimBtn_clicked();
-    void on_useBtn_clicked() override;
-    void on_saveBtn_clicked() override;
-    void on_cancelBtn_clicked() override;
-    void on_defaultBtn_clicked() override;
-    void on_micSlider_valueChanged(int value);
-    void on_hdSlider_valueChanged(int value);
-    void on_vcSlider_valueChanged(int value);
-    void on_tdSlider_valueChanged(int value);
-    void onSettingChanged(uint item);
-
 private:
     Ui::MainFrameK7 *ui;
-    Equalizer *eqWindow = nullptr;
-    std::unique_ptr<ClassicPanel> m_panel;
 };
