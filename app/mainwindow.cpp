@@ -18,6 +18,7 @@
 #include "update/firmwaredownloader.h"
 #include "update/updatedialog.h"
 #include "widgets/quitdialog.h"
+#include "widgets/windowdrag.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -54,11 +55,6 @@ bool isUsbBootLoaderPort(const QString &portName)
         return false;
     port.close();
     return true;
-}
-
-QPoint roundedGlobalPos(const QMouseEvent *event)
-{
-    return event->screenPos().toPoint();
 }
 
 // Windows names its versions "7", "10"; other systems' version numbers
@@ -598,24 +594,18 @@ void MainWindow::onResumed()
 
 void MainWindow::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        dragging = true;
-        pressPos = roundedGlobalPos(event);
-        pressWindowPos = frameGeometry().topLeft();
-    }
+    WindowDrag::press(this, event, dragging, pressPos, pressWindowPos);
     QMainWindow::mousePressEvent(event);
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent *event)
 {
-    if (dragging && (event->buttons() & Qt::LeftButton))
-        move(pressWindowPos + (roundedGlobalPos(event) - pressPos));
+    WindowDrag::move(this, event, dragging, pressPos, pressWindowPos);
     QMainWindow::mouseMoveEvent(event);
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        dragging = false;
+    WindowDrag::release(event, dragging);
     QMainWindow::mouseReleaseEvent(event);
 }

@@ -11,6 +11,7 @@
 #include "settings/atomicfile.h"
 #include "widgets/resourceloader.h"
 #include "widgets/sysbutton.h"
+#include "widgets/windowdrag.h"
 
 #include <qcustomplot.h>
 
@@ -586,9 +587,7 @@ void Equalizer::onMoveEvent(QMouseEvent *event)
 void Equalizer::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        windowDrag = true;
-        pressGlobal = event->globalPos();
-        pressFrameTopLeft = frameGeometry().topLeft();
+        WindowDrag::press(this, event, windowDrag, pressGlobal, pressFrameTopLeft);
         raise();
     }
     QDialog::mousePressEvent(event);
@@ -596,15 +595,13 @@ void Equalizer::mousePressEvent(QMouseEvent *event)
 
 void Equalizer::mouseMoveEvent(QMouseEvent *event)
 {
-    if (windowDrag && (event->buttons() & Qt::LeftButton))
-        move(pressFrameTopLeft + (event->globalPos() - pressGlobal));
+    WindowDrag::move(this, event, windowDrag, pressGlobal, pressFrameTopLeft);
     QDialog::mouseMoveEvent(event);
 }
 
 void Equalizer::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        windowDrag = false;
+    WindowDrag::release(event, windowDrag);
     QDialog::mouseReleaseEvent(event);
 }
 
