@@ -219,7 +219,7 @@ FirmwareDownloader::LoadResult FirmwareDownloader::refuseImage(const QString &li
 void FirmwareDownloader::fail(const QString &line)
 {
     report(line);
-    emit stateRequested(Failed);
+    emit stateRequested(UpdateState::Failed);
     emit finished(false);
 }
 
@@ -301,7 +301,7 @@ void FirmwareDownloader::onSerialPortFound(const QString &portName)
     // From here on the open retries, not the port wait, bound the attempt.
     stopPortWait();
 
-    emit stateRequested(Downloading);
+    emit stateRequested(UpdateState::Downloading);
     m_port->setPortName(portName);
     m_port->setBaudRate(QSerialPort::Baud115200, QSerialPort::AllDirections);
     if (openPort()) {
@@ -471,7 +471,7 @@ void FirmwareDownloader::succeed()
     ++m_session;
     m_watchdog->stop();
     m_step = IdleStep;
-    emit stateRequested(Success);
+    emit stateRequested(UpdateState::Success);
     emit finished(true);
 }
 
@@ -484,7 +484,7 @@ void FirmwareDownloader::onBootTimeout()
         m_port->close();
     }
     ++m_session;
-    emit stateRequested(Failed);
+    emit stateRequested(UpdateState::Failed);
     emit finished(false);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "update/updatestate.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -20,8 +22,6 @@ class FirmwareDownloader : public QObject {
     Q_OBJECT
 
 public:
-    // Same values as the update dialog's states.
-    enum State { Idle = 0, Busy = 1, Downloading = 2, Success = 3, Failed = 4 };
     enum LoadResult { NotOpened, Loaded, Refused };
 
     // Sends the boot request to the device; true when it was sent.
@@ -95,6 +95,7 @@ public:
     static QByteArray makeEndOfTransfer();
 
 signals:
+    // An UpdateState for the dialog.
     void stateRequested(int state);
     // One line for the log view; the engine writes those meant for the
     // debug stream there itself.

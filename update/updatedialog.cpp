@@ -79,7 +79,7 @@ UpdateDialog::UpdateDialog(QWidget *parent, Device *device)
         if (error != QProcess::FailedToStart)
             return;
         setStatus([] { return tr("The serial port driver's installer could not be started."); });
-        setUpdateState(Failed);
+        setUpdateState(UpdateState::Failed);
     });
 
     ui->bootInf->hide();
@@ -123,31 +123,31 @@ void UpdateDialog::setUpdateState(int state)
 {
     // Once the boot loader takes the image, nothing may interrupt it; the
     // close button only hides the window, so it stays usable.
-    const bool unlocked = state != Downloading;
+    const bool unlocked = state != UpdateState::Downloading;
     ui->openBtn->setEnabled(unlocked);
     ui->updateBtn->setEnabled(unlocked);
     ui->statusView->setValue(0);
     switch (state) {
-    case Busy:
+    case UpdateState::Busy:
         setWaitCursor(true);
         ui->statusView->setPixmap(m_normalPixmap);
         break;
-    case Downloading:
+    case UpdateState::Downloading:
         emit update(false);
         setWaitCursor(false);
         ui->statusView->setPixmap(m_loadingPixmap);
         break;
-    case Success:
+    case UpdateState::Success:
         emit update(true);
         setWaitCursor(false);
         ui->statusView->setPixmap(m_successPixmap);
         break;
-    case Failed:
+    case UpdateState::Failed:
         emit update(true);
         setWaitCursor(false);
         ui->statusView->setPixmap(m_failPixmap);
         break;
-    case Idle:
+    case UpdateState::Idle:
     default:
         setWaitCursor(false);
         ui->statusView->setPixmap(m_normalPixmap);
@@ -221,8 +221,8 @@ void UpdateDialog::onCloseClicked()
     // A download under way goes on, and showing the window again shows its
     // progress; its end still reaches the main window.
     hide();
-    if (m_state != Downloading)
-        setUpdateState(Idle);
+    if (m_state != UpdateState::Downloading)
+        setUpdateState(UpdateState::Idle);
 }
 
 void UpdateDialog::reject()
@@ -240,7 +240,7 @@ void UpdateDialog::onInstallFinish(int exitcode)
         return tr("The serial port driver was not installed (the installer ended with code %1).")
             .arg(exitcode);
     });
-    setUpdateState(Failed);
+    setUpdateState(UpdateState::Failed);
 }
 
 void UpdateDialog::on_openBtn_clicked()
@@ -312,14 +312,14 @@ QString UpdateDialog::confirmationText() const
 
 void UpdateDialog::beginUpdate()
 {
-    setUpdateState(Busy);
+    setUpdateState(UpdateState::Busy);
     if (!checkDriver || driverReady()) {
         startBurning();
         return;
     }
     if (!launchDriverInstaller()) {
         setStatus([] { return tr("The serial port driver's installer could not be started."); });
-        setUpdateState(Failed);
+        setUpdateState(UpdateState::Failed);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "update/updatestate.h"
+
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
@@ -23,8 +25,6 @@ class UpdateDialog : public QDialog {
     Q_OBJECT
 
 public:
-    enum UpdateState { Idle = 0, Busy = 1, Downloading = 2, Success = 3, Failed = 4 };
-
     UpdateDialog(QWidget *parent, Device *device);
     ~UpdateDialog() override;
 
@@ -40,6 +40,7 @@ public:
     void onSerialPortFound(const QString &portName);
 
     void startBurning();
+    // An UpdateState; any other value shows as Idle.
     void setUpdateState(int state);
     int updateState() const { return m_state; }
 
@@ -99,7 +100,7 @@ private:
     QPixmap m_successPixmap;
     QPixmap m_failPixmap;
     Device *device = nullptr;
-    int m_state = Idle;
+    int m_state = UpdateState::Idle;
     bool checkDriver = true;
     bool m_waitCursor = false;
 };

@@ -63,7 +63,7 @@ void tst_DemoSession::firmwareUpdateRunsEndToEnd()
 
     // Boot request, the adapter leaves, the boot loader's port is announced
     // and the image goes across.
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->updateState(), int(UpdateDialog::Success), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->updateState(), int(UpdateState::Success), 20000);
     QVERIFY(!window.isUpdateRunning());
     QVERIFY(session->device()->bootRequestSeen());
     QCOMPARE(session->bootLoader()->receivedImage(), image);

@@ -166,7 +166,7 @@ void TestFirmwareDownloader::transfer()
     bench.downloader.startBurning();
     QTRY_COMPARE_WITH_TIMEOUT(bench.finished.size(), 1, 15000);
     QCOMPARE(bench.finished.at(0).at(0).toBool(), true);
-    QCOMPARE(bench.lastState(), int(FirmwareDownloader::Success));
+    QCOMPARE(bench.lastState(), int(UpdateState::Success));
     QCOMPARE(bench.bootRequests, 0);
 
     QTRY_VERIFY(loader.transferComplete());
@@ -245,7 +245,7 @@ void TestFirmwareDownloader::failures()
     bench.downloader.startBurning();
     QTRY_COMPARE_WITH_TIMEOUT(bench.finished.size(), 1, 5000);
     QCOMPARE(bench.finished.at(0).at(0).toBool(), false);
-    QCOMPARE(bench.lastState(), int(FirmwareDownloader::Failed));
+    QCOMPARE(bench.lastState(), int(UpdateState::Failed));
     QCOMPARE(bench.logged().last(), message);
     QVERIFY(!bench.downloader.isTransferring());
     QVERIFY(!bench.downloader.isPortWaiting());
@@ -274,11 +274,11 @@ void TestFirmwareDownloader::portAnnouncedLater()
 
     bench.downloader.onSerialPortFound(port);
     QVERIFY(!bench.downloader.isPortWaiting());
-    QCOMPARE(bench.states.first().at(0).toInt(), int(FirmwareDownloader::Downloading));
+    QCOMPARE(bench.states.first().at(0).toInt(), int(UpdateState::Downloading));
     QVERIFY(bench.logged().last().startsWith(QStringLiteral("[信息]  识别到串口,时间为  ")));
     QVERIFY(bench.logged().last().endsWith(QStringLiteral("  s")));
     QTRY_COMPARE_WITH_TIMEOUT(bench.finished.size(), 1, 15000);
-    QCOMPARE(bench.lastState(), int(FirmwareDownloader::Success));
+    QCOMPARE(bench.lastState(), int(UpdateState::Success));
     QVERIFY(loader.receivedImage() == pattern(4096));
 }
 
@@ -294,7 +294,7 @@ void TestFirmwareDownloader::portAlreadyPresentSkipsHandOff()
     QVERIFY(!bench.downloader.isPortWaiting());
     QVERIFY(bench.downloader.isTransferring());
     QTRY_COMPARE_WITH_TIMEOUT(bench.finished.size(), 1, 15000);
-    QCOMPARE(bench.lastState(), int(FirmwareDownloader::Success));
+    QCOMPARE(bench.lastState(), int(UpdateState::Success));
 }
 
 void TestFirmwareDownloader::portThatCannotBeOpened()
@@ -308,10 +308,10 @@ void TestFirmwareDownloader::portThatCannotBeOpened()
     // again for a while, then the attempt ends with its own line instead of
     // leaving the caller locked until the port wait runs out.
     bench.downloader.onSerialPortFound(missing);
-    QCOMPARE(bench.lastState(), int(FirmwareDownloader::Downloading));
+    QCOMPARE(bench.lastState(), int(UpdateState::Downloading));
     QVERIFY(bench.downloader.isDownloading());
     QTRY_COMPARE_WITH_TIMEOUT(bench.finished.size(), 1, 5000);
-    QCOMPARE(bench.lastState(), int(FirmwareDownloader::Failed));
+    QCOMPARE(bench.lastState(), int(UpdateState::Failed));
     QCOMPARE(bench.logged().last(), QStringLiteral("[错误信息]  升级失败,串口无法打开"));
     QVERIFY(!bench.downloader.isDownloading());
 
@@ -333,7 +333,7 @@ void TestFirmwareDownloader::portThatCannotBeOpened()
     QTest::qWait(300);
     QVERIFY(QFile::link(port, late));
     QTRY_COMPARE_WITH_TIMEOUT(bench.finished.size(), 3, 15000);
-    QCOMPARE(bench.lastState(), int(FirmwareDownloader::Success));
+    QCOMPARE(bench.lastState(), int(UpdateState::Success));
     QVERIFY(loader.receivedImage() == pattern(10));
 
     // A port announced while no image is loaded is refused like a start.
@@ -342,7 +342,7 @@ void TestFirmwareDownloader::portThatCannotBeOpened()
     QSignalSpy states(&empty, &FirmwareDownloader::stateRequested);
     empty.onSerialPortFound(missing);
     QCOMPARE(lines.last().at(0).toString(), QStringLiteral("[错误信息]  请先打开正确程序文件"));
-    QCOMPARE(states.last().at(0).toInt(), int(FirmwareDownloader::Failed));
+    QCOMPARE(states.last().at(0).toInt(), int(UpdateState::Failed));
 }
 
 void TestFirmwareDownloader::repeatedAnnouncementIgnored()
@@ -356,7 +356,7 @@ void TestFirmwareDownloader::repeatedAnnouncementIgnored()
     bench.downloader.onSerialPortFound(port);
     bench.downloader.startBurning();
     QTRY_COMPARE_WITH_TIMEOUT(bench.finished.size(), 1, 15000);
-    QCOMPARE(bench.lastState(), int(FirmwareDownloader::Success));
+    QCOMPARE(bench.lastState(), int(UpdateState::Success));
     QVERIFY(loader.receivedImage() == pattern(20000));
 }
 

@@ -204,7 +204,7 @@ void TestRealWindow::firmwareUpdateThroughTheWindow()
         QVERIFY(m_system->sendEvent(
             QStringLiteral("add"), QStringLiteral("tty"), QString(), m_system->bootPortNode()));
 
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->updateState(), int(UpdateDialog::Success), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->updateState(), int(UpdateState::Success), 20000);
         QTRY_VERIFY(loader.hasReceived());
         QVERIFY2(loader.received() == image, qPrintable(QStringLiteral("run %1").arg(run)));
         QVERIFY(!m_window->isUpdateRunning());

@@ -151,7 +151,7 @@ void TestUpdateDialog::cleanup()
 void TestUpdateDialog::constructedIdle()
 {
     QVERIFY(m_dialog->windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Idle));
+    QCOMPARE(m_dialog->updateState(), int(UpdateState::Idle));
     QVERIFY(samePicture(status()->pixmap(), QStringLiteral(":/image/normal.png")));
     QVERIFY(FORM_CHILD(QTextEdit, m_dialog, QStringLiteral("bootInf"))->isHidden());
     QCOMPARE(m_dialog->downloader()->step(), FirmwareDownloader::IdleStep);
@@ -161,7 +161,7 @@ void TestUpdateDialog::updateWithoutImageFails()
 {
     QSignalSpy update(m_dialog, QOverload<bool>::of(&UpdateDialog::update));
     QTest::mouseClick(button("updateBtn"), Qt::LeftButton);
-    QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Failed));
+    QCOMPARE(m_dialog->updateState(), int(UpdateState::Failed));
     QVERIFY(samePicture(status()->pixmap(), QStringLiteral(":/image/fail.png")));
     QVERIFY(buttonsEnabled());
     QVERIFY(!QApplication::overrideCursor());
@@ -208,7 +208,7 @@ void TestUpdateDialog::downloadLocksButtons()
     QCOMPARE(m_dialog->statusText(), QStringLiteral("Firmware updated successfully."));
     QVERIFY(loadingShown);
     QCOMPARE(highestProgress, 5.0);
-    QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Success));
+    QCOMPARE(m_dialog->updateState(), int(UpdateState::Success));
     QVERIFY(samePicture(status()->pixmap(), QStringLiteral(":/image/success.png")));
     QCOMPARE(status()->value(), 0.0);
     QVERIFY(buttonsEnabled());
@@ -223,29 +223,29 @@ void TestUpdateDialog::lockedButtonsAreDimmed()
         const auto *effect = qobject_cast<QGraphicsOpacityEffect *>(button(name)->graphicsEffect());
         return effect && effect->opacity() < 1.0;
     };
-    m_dialog->setUpdateState(UpdateDialog::Downloading);
+    m_dialog->setUpdateState(UpdateState::Downloading);
     QVERIFY(dimmed("openBtn"));
     QVERIFY(dimmed("updateBtn"));
-    m_dialog->setUpdateState(UpdateDialog::Success);
+    m_dialog->setUpdateState(UpdateState::Success);
     QVERIFY(!dimmed("openBtn"));
     QVERIFY(!dimmed("updateBtn"));
 }
 
 void TestUpdateDialog::installerExitCode()
 {
-    m_dialog->setUpdateState(UpdateDialog::Busy);
+    m_dialog->setUpdateState(UpdateState::Busy);
     QVERIFY(QApplication::overrideCursor());
     m_dialog->onInstallFinish(1);
-    QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Failed));
+    QCOMPARE(m_dialog->updateState(), int(UpdateState::Failed));
     QVERIFY(!QApplication::overrideCursor());
 
     // Exit code 0 goes on to the download, which asks the device for the hand-off
     // (no device here, so that is refused).
     m_dialog->loadFile(writeImage(pattern(100)));
-    m_dialog->setUpdateState(UpdateDialog::Busy);
-    m_dialog->setUpdateState(UpdateDialog::Busy);
+    m_dialog->setUpdateState(UpdateState::Busy);
+    m_dialog->setUpdateState(UpdateState::Busy);
     m_dialog->onInstallFinish(0);
-    QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Failed));
+    QCOMPARE(m_dialog->updateState(), int(UpdateState::Failed));
     QVERIFY(FORM_CHILD(QTextEdit, m_dialog, QStringLiteral("bootInf"))
                 ->toPlainText()
                 .endsWith(QStringLiteral("[错误信息]  切换串口失败,HID通信可能未打开")));
@@ -272,10 +272,10 @@ void TestUpdateDialog::closeKeepsImage()
     const QString path = writeImage(pattern(3000));
     m_dialog->loadFile(path);
     m_dialog->show();
-    m_dialog->setUpdateState(UpdateDialog::Failed);
+    m_dialog->setUpdateState(UpdateState::Failed);
     QTest::mouseClick(button("closeBtn"), Qt::LeftButton);
     QVERIFY(m_dialog->isHidden());
-    QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Idle));
+    QCOMPARE(m_dialog->updateState(), int(UpdateState::Idle));
     QVERIFY(samePicture(status()->pixmap(), QStringLiteral(":/image/normal.png")));
 
     m_dialog->show();
@@ -331,7 +331,7 @@ void TestUpdateDialog::provoke(Failure failure, SimulatedBootLoader &loader)
     }
     case Failure::InstallerFailed:
         m_dialog->loadFile(writeImage(chipImage(2000)));
-        m_dialog->setUpdateState(UpdateDialog::Busy);
+        m_dialog->setUpdateState(UpdateState::Busy);
         m_dialog->onInstallFinish(2);
         return;
     case Failure::EmptyShelledFile:
@@ -389,7 +389,7 @@ void TestUpdateDialog::statusLineSaysWhy()
         return;
     QTRY_COMPARE_WITH_TIMEOUT(m_dialog->statusText(), english, 10000);
     if (failure != Failure::EmptyShelledFile)
-        QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Failed));
+        QCOMPARE(m_dialog->updateState(), int(UpdateState::Failed));
     // The log keeps the download's own words; only the status line is ours.
     QVERIFY(!log->toPlainText().contains(english));
 
@@ -415,14 +415,14 @@ void TestUpdateDialog::confirmationNamesTheImage()
     QVERIFY2(message.contains(QStringLiteral("chip type VT7201")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("Do not unplug")), qPrintable(message));
     // Nothing starts before the answer.
-    QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Idle));
+    QCOMPARE(m_dialog->updateState(), int(UpdateState::Idle));
     QCOMPARE(m_dialog->downloader()->step(), FirmwareDownloader::IdleStep);
 
     // No: nothing happens at all.
     QTest::mouseClick(
         FORM_CHILD(QPushButton, confirmation, QStringLiteral("cancelBtn")), Qt::LeftButton);
     QVERIFY(confirmation->isHidden());
-    QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Idle));
+    QCOMPARE(m_dialog->updateState(), int(UpdateState::Idle));
     QVERIFY(!m_dialog->downloader()->isPortWaiting());
     QVERIFY(!QApplication::overrideCursor());
 }
@@ -438,13 +438,13 @@ void TestUpdateDialog::hidingKeepsTheDownloadGoing()
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
     updateConfirmed();
-    QTRY_COMPARE_WITH_TIMEOUT(m_dialog->updateState(), int(UpdateDialog::Downloading), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialog->updateState(), int(UpdateState::Downloading), 10000);
 
     // Escape hides the window the way its close button does; the download
     // goes on behind it.
     QTest::keyClick(m_dialog, Qt::Key_Escape);
     QVERIFY(m_dialog->isHidden());
-    QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Downloading));
+    QCOMPARE(m_dialog->updateState(), int(UpdateState::Downloading));
     QVERIFY(m_dialog->downloader()->isTransferring());
 
     bool ringMovedWhileHidden = false;
@@ -456,16 +456,16 @@ void TestUpdateDialog::hidingKeepsTheDownloadGoing()
 
     // Shown again, the window shows how far the download has come.
     m_dialog->show();
-    if (m_dialog->updateState() == UpdateDialog::Downloading) {
+    if (m_dialog->updateState() == UpdateState::Downloading) {
         QCOMPARE(status()->value(), double(m_dialog->downloader()->blocksSent()));
         QVERIFY(samePicture(status()->pixmap(), QStringLiteral(":/image/loadding.png")));
         // The close button, too, only hides it.
         QTest::mouseClick(button("closeBtn"), Qt::LeftButton);
         QVERIFY(m_dialog->isHidden());
-        QCOMPARE(m_dialog->updateState(), int(UpdateDialog::Downloading));
+        QCOMPARE(m_dialog->updateState(), int(UpdateState::Downloading));
     }
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_dialog->updateState(), int(UpdateDialog::Success), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialog->updateState(), int(UpdateState::Success), 30000);
     QVERIFY(loader.receivedImage() == image);
     m_dialog->show();
     QVERIFY(samePicture(status()->pixmap(), QStringLiteral(":/image/success.png")));

@@ -240,7 +240,7 @@ void renderDialog(Renderer &r)
     update.show();
     QCoreApplication::processEvents();
     r.save(QStringLiteral("updatedialog"), update.grab().toImage());
-    update.setUpdateState(UpdateDialog::Downloading);
+    update.setUpdateState(UpdateState::Downloading);
     QCoreApplication::processEvents();
     r.save(QStringLiteral("updatedialog-downloading"), update.grab().toImage());
 }
