@@ -26,8 +26,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QSerialPort>
-#include <QSerialPortInfo>
 #include <QSysInfo>
 #include <QTimer>
 
@@ -42,20 +40,6 @@ const char OfflineStyle[] = "border-image: none;\ncolor: gray;";
 
 // A freshly plugged adapter's HID node needs a moment before it opens.
 constexpr int ArrivalScanDelayMs = 200;
-
-bool isUsbBootLoaderPort(const QString &portName)
-{
-    // udev announces the device node ("/dev/ttyACM0").
-    const QSerialPortInfo info = FirmwareDownloader::portInfo(portName);
-    if (info.isNull() || !FirmwareDownloader::isBootLoaderPort(info))
-        return false;
-    // Only a port this user can open is worth handing on.
-    QSerialPort port(info);
-    if (!port.open(QIODevice::ReadWrite))
-        return false;
-    port.close();
-    return true;
-}
 
 // Windows names its versions "7", "10"; other systems' version numbers
 // (Debian "10", Fedora "37") mean nothing to the driver check or port search.
@@ -574,8 +558,9 @@ void MainWindow::onSerialPortArrived(const QString &portName)
 {
     if (!updateDialog)
         return;
-    const bool bootPort
-        = m_env.isBootLoaderPort ? m_env.isBootLoaderPort(portName) : isUsbBootLoaderPort(portName);
+    const bool bootPort = m_env.isBootLoaderPort
+        ? m_env.isBootLoaderPort(portName)
+        : FirmwareDownloader::isUsableBootLoaderPort(portName);
     if (bootPort)
         updateDialog->onSerialPortFound(portName);
 }

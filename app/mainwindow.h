@@ -44,8 +44,8 @@ struct MainWindowEnvironment {
     // Model code used instead of the device's own when not empty (the demo
     // shows every frame on its one simulated adapter).
     QString modelOverride;
-    // Whether a newly announced serial port is the boot loader's. Null: USB
-    // ids 8888:cdc0 and the port opens read-write.
+    // Whether a newly announced serial port is the boot loader's. Null:
+    // FirmwareDownloader::isUsableBootLoaderPort.
     std::function<bool(const QString &portName)> isBootLoaderPort;
     // Whether the update dialog checks the serial driver first.
     bool checkDriver = true;

@@ -122,6 +122,20 @@ QSerialPortInfo FirmwareDownloader::portInfo(const QString &portNameOrLocation)
     return QSerialPortInfo();
 }
 
+bool FirmwareDownloader::isUsableBootLoaderPort(const QString &portName)
+{
+    // udev announces the device node ("/dev/ttyACM0").
+    const QSerialPortInfo info = portInfo(portName);
+    if (info.isNull() || !isBootLoaderPort(info))
+        return false;
+    // Only a port this user can open is worth handing on.
+    QSerialPort port(info);
+    if (!port.open(QIODevice::ReadWrite))
+        return false;
+    port.close();
+    return true;
+}
+
 QStringList FirmwareDownloader::bootLoaderPorts()
 {
     QStringList ports;

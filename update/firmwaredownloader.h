@@ -57,6 +57,9 @@ public:
     // ("/dev/ttyACM0", as udev announces it) or by its short name
     // ("ttyACM0"); null when no such port is listed.
     static QSerialPortInfo portInfo(const QString &portNameOrLocation);
+    // A newly announced port worth handing to the update: the boot loader's
+    // ids, and this user can open it.
+    static bool isUsableBootLoaderPort(const QString &portName);
 
     // Reads a raw or shelled image file and logs what it found. A file that
     // cannot be opened leaves the previous image; a refused one (not a regular
