@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/registermap.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -19,9 +21,8 @@ struct DeviceModel {
     // Whether the main window builds a control frame, preset bar and
     // settings store for it.
     bool hasControls;
-    // The equalizer bank its frame edits (see EqBank); meaningless without
-    // controls.
-    int eqBank;
+    // The equalizer bank its frame edits; meaningless without controls.
+    EqBank::Bank eqBank;
 
     QString codeText() const { return QString::fromLatin1(code); }
 };

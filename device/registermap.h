@@ -55,9 +55,14 @@ enum Index : uint {
 constexpr uint Count = 256;
 } // namespace Register
 
+// The adapter's two equalizer banks, by the number the register map, the
+// equalizer window, its band frames and the model table use. The numbers
+// convert to int, which the device setters and the frames take.
 namespace EqBank {
-constexpr int FiveBand = 0;
-constexpr int TenBand = 1;
+enum Bank : int {
+    FiveBand = 0, // model K8, registers Eq5Base..
+    TenBand = 1, // every other model, registers Eq10Base..
+};
 // Bands in a bank, or 0 for a bank number that does not exist.
 constexpr int bandCount(int bank)
 {

@@ -1,5 +1,7 @@
 #include "equalizer/eqbank.h"
 
+#include <iterator>
+
 QString eqFilterTypeText(int type)
 {
     switch (type) {
@@ -18,25 +20,20 @@ QString eqFilterTypeText(int type)
     }
 }
 
-int eqBandCount(int bank)
-{
-    return bank == kEqFiveBandBank ? kEqFiveBandCount : kEqTenBandCount;
-}
-
 QVector<int> eqBandCentres(int bank)
 {
-    if (bank == kEqFiveBandBank)
-        return QVector<int>(kEqFiveBandCentres, kEqFiveBandCentres + kEqFiveBandCount);
-    return QVector<int>(kEqTenBandCentres, kEqTenBandCentres + kEqTenBandCount);
+    if (bank == EqBank::FiveBand)
+        return QVector<int>(std::begin(kEqFiveBandCentres), std::end(kEqFiveBandCentres));
+    return QVector<int>(std::begin(kEqTenBandCentres), std::end(kEqTenBandCentres));
 }
 
 QVector<int> eqOfferedTypes(int bank, int band)
 {
-    if (bank != kEqFiveBandBank) {
+    if (bank != EqBank::FiveBand) {
         // The outer bands of the ten-band bank close the range off.
         if (band == 0)
             return { EqHighPass, EqLowShelf };
-        if (band == kEqTenBandCount - 1)
+        if (band == EqBank::bandCount(EqBank::TenBand) - 1)
             return { EqLowPass, EqHighShelf };
     }
     return { EqBell };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/registermap.h"
 #include "equalizer/biquad.h"
 
 #include <QString>
@@ -8,14 +9,10 @@
 // Layout of the two band banks: centre frequencies, the filter types each
 // band offers, parameter ranges and the frequency limits of every band.
 
-constexpr int kEqTenBandBank = 1;
-constexpr int kEqFiveBandBank = 0;
-
-constexpr int kEqTenBandCount = 10;
-constexpr int kEqFiveBandCount = 5;
-constexpr int kEqTenBandCentres[kEqTenBandCount]
+// The banks themselves (numbers and band counts) are EqBank's.
+constexpr int kEqTenBandCentres[EqBank::bandCount(EqBank::TenBand)]
     = { 31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000 };
-constexpr int kEqFiveBandCentres[kEqFiveBandCount] = { 31, 62, 125, 500, 1000 };
+constexpr int kEqFiveBandCentres[EqBank::bandCount(EqBank::FiveBand)] = { 31, 62, 125, 500, 1000 };
 
 constexpr double kEqGainMinimum = -12.0;
 constexpr double kEqGainMaximum = 12.0;
@@ -35,7 +32,6 @@ struct EqFreqLimits {
 // "Bell", "LP", "HP", "LS", "HS"; empty for an unknown code.
 QString eqFilterTypeText(int type);
 
-int eqBandCount(int bank);
 // Centre frequencies of the bank's bands (five-band for bank 0, ten-band otherwise).
 QVector<int> eqBandCentres(int bank);
 // Type codes band (0-based) offers, in chooser order; the first is its initial type.

@@ -113,7 +113,7 @@ class Fitter {
 public:
     Fitter(const QVector<double> &target, int bank)
         : m_target(target)
-        , m_count(eqBandCount(bank))
+        , m_count(EqBank::bandCount(bank))
         , m_limits(eqFrequencyLimits(eqBandCentres(bank)))
     {
         const int n = grid().size();
@@ -543,7 +543,7 @@ void eqCurveErrors(
 
 QVector<EqFitMiss> eqUnrepresentableFilters(const QVector<EqProfileFilter> &filters, int bank)
 {
-    const int count = eqBandCount(bank);
+    const int count = EqBank::bandCount(bank);
     const QVector<EqFreqLimits> limits = eqFrequencyLimits(eqBandCentres(bank));
     QVector<EqProfileFilter> active;
     for (const EqProfileFilter &f : filters) {

@@ -5,7 +5,7 @@
 #include "equalizer/eqbank.h"
 
 EqParaFrame::EqParaFrame(QWidget *parent, Device *device, SettingsStore *store)
-    : BankParaFrame(parent, device, store, kEqTenBandBank)
+    : BankParaFrame(parent, device, store, EqBank::TenBand)
     , ui(new Ui::EqParaFrame)
 {
     ui->setupUi(this);

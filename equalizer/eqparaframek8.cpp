@@ -5,7 +5,7 @@
 #include "equalizer/eqbank.h"
 
 EqParaFrameK8::EqParaFrameK8(QWidget *parent, Device *device, SettingsStore *store)
-    : BankParaFrame(parent, device, store, kEqFiveBandBank)
+    : BankParaFrame(parent, device, store, EqBank::FiveBand)
     , ui(new Ui::EqParaFrameK8)
 {
     ui->setupUi(this);

@@ -5,33 +5,34 @@
 
 namespace {
 
+constexpr int TenBands = EqBank::bandCount(EqBank::TenBand);
+constexpr int FiveBands = EqBank::bandCount(EqBank::FiveBand);
 constexpr double kPresetQ = 1.4;
 
-constexpr int kTenBandPresetFreqs[kEqTenBandCount]
+constexpr int kTenBandPresetFreqs[TenBands]
     = { 31, 60, 125, 250, 500, 1000, 2000, 4000, 8000, 16000 };
-constexpr int kTenBandPresetTypes[kEqTenBandCount]
+constexpr int kTenBandPresetTypes[TenBands]
     = { EqLowShelf, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqLowPass };
-constexpr double kTenBandGame[kEqTenBandCount] = { 3, 6, 5, -1, 0, -1, 0, 3, 8, 7 };
-constexpr double kTenBandMovie[kEqTenBandCount] = { 0, 3, 6, 2, 0, 0, 2, 2, 6, 0 };
+constexpr double kTenBandGame[TenBands] = { 3, 6, 5, -1, 0, -1, 0, 3, 8, 7 };
+constexpr double kTenBandMovie[TenBands] = { 0, 3, 6, 2, 0, 0, 2, 2, 6, 0 };
 // Flat turns the edge bands back into their initial filters.
-constexpr int kTenBandFlatTypes[kEqTenBandCount]
+constexpr int kTenBandFlatTypes[TenBands]
     = { EqHighPass, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqLowPass };
 
 // Music: a gentle loudness curve for listening at moderate levels, fuller
 // bass and a little air, the mids slightly back; shelves at Q 0.7 so they
 // rise without a bump.
-constexpr int kTenBandMusicTypes[kEqTenBandCount]
+constexpr int kTenBandMusicTypes[TenBands]
     = { EqLowShelf, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqHighShelf };
-constexpr double kTenBandMusicGains[kEqTenBandCount] = { 4, 3, 1.5, 0, -1, -1, 0, 1.5, 2.5, 2 };
-constexpr double kTenBandMusicQ[kEqTenBandCount]
-    = { 0.7, 1.4, 1.4, 1.4, 1.4, 1.4, 1.4, 1.4, 1.4, 0.7 };
-constexpr int kFiveBandMusicFreqs[kEqFiveBandCount] = { 31, 62, 125, 500, 6000 };
-constexpr double kFiveBandMusicGains[kEqFiveBandCount] = { 4, 3, 1.5, -1, 2 };
-constexpr double kFiveBandMusicQ[kEqFiveBandCount] = { 1.4, 1.4, 1.4, 1.4, 0.7 };
+constexpr double kTenBandMusicGains[TenBands] = { 4, 3, 1.5, 0, -1, -1, 0, 1.5, 2.5, 2 };
+constexpr double kTenBandMusicQ[TenBands] = { 0.7, 1.4, 1.4, 1.4, 1.4, 1.4, 1.4, 1.4, 1.4, 0.7 };
+constexpr int kFiveBandMusicFreqs[FiveBands] = { 31, 62, 125, 500, 6000 };
+constexpr double kFiveBandMusicGains[FiveBands] = { 4, 3, 1.5, -1, 2 };
+constexpr double kFiveBandMusicQ[FiveBands] = { 1.4, 1.4, 1.4, 1.4, 0.7 };
 
-constexpr int kFiveBandPresetFreqs[kEqFiveBandCount] = { 31, 60, 125, 500, 1000 };
-constexpr double kFiveBandGame[kEqFiveBandCount] = { 3, 6, 5, 0, -1 };
-constexpr double kFiveBandMovie[kEqFiveBandCount] = { 0, 3, 6, 0, 0 };
+constexpr int kFiveBandPresetFreqs[FiveBands] = { 31, 60, 125, 500, 1000 };
+constexpr double kFiveBandGame[FiveBands] = { 3, 6, 5, 0, -1 };
+constexpr double kFiveBandMovie[FiveBands] = { 0, 3, 6, 0, 0 };
 
 EqPresetBand tenBandPreset(EqPresetKind kind, int b)
 {
@@ -69,8 +70,8 @@ EqPresetBand fiveBandPreset(EqPresetKind kind, int b)
 
 QVector<EqPresetBand> eqPreset(EqPresetKind kind, int bank)
 {
-    const bool fiveBand = bank == kEqFiveBandBank;
-    const int count = fiveBand ? kEqFiveBandCount : kEqTenBandCount;
+    const bool fiveBand = bank == EqBank::FiveBand;
+    const int count = EqBank::bandCount(fiveBand ? EqBank::FiveBand : EqBank::TenBand);
     QVector<EqPresetBand> bands;
     bands.reserve(count);
     for (int b = 0; b < count; ++b)

@@ -86,7 +86,7 @@ Equalizer::Equalizer(QWidget *parent, Device *device, SettingsStore *store, int 
     ui->setupUi(this);
     ui->devLabel->setText(QStringLiteral("Parametric EQ"));
 
-    if (variant == 0)
+    if (variant == EqBank::FiveBand)
         paraFrame = new EqParaFrameK8(ui->paraFrame, device, store);
     else
         paraFrame = new EqParaFrame(ui->paraFrame, device, store);

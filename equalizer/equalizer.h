@@ -36,8 +36,8 @@ class Equalizer : public QDialog {
     Q_OBJECT
 
 public:
-    // variant 0 edits the five-band bank of model K8, anything else the
-    // ten-band bank. device and store are not owned and may be null.
+    // variant 0 (EqBank::FiveBand) edits the five-band bank of model K8,
+    // anything else the ten-band bank. device and store are not owned and may be null.
     Equalizer(QWidget *parent, Device *device, SettingsStore *store, int variant);
     ~Equalizer() override;
 

@@ -42,7 +42,7 @@ ParaFrame::ParaFrame(QWidget *parent, Device *device, SettingsStore *store, int 
     , m_freqMapper(new QSignalMapper(this))
     , m_qMapper(new QSignalMapper(this))
 {
-    if (bank == kEqTenBandBank) {
+    if (bank == EqBank::TenBand) {
         m_watchKinds = { SettingKind::Eq10Enable, SettingKind::Eq10Type, SettingKind::Eq10Gain,
             SettingKind::Eq10Freq, SettingKind::Eq10Q };
     } else {

@@ -27,7 +27,7 @@ void ClassicFrame::attachControls(const ClassicControls &controls, EqButton *eqB
     connect(controls.sideBtn, &ImageButton::valueChanged, this, &ClassicFrame::on_sideBtn_clicked);
     connect(controls.dimBtn, &ImageButton::valueChanged, this, &ClassicFrame::on_dimBtn_clicked);
 
-    eqWindow = createEqualizer(1);
+    eqWindow = createEqualizer(EqBank::TenBand);
 
     for (uint kind : ClassicPanel::watchedKinds())
         watch(kind);

@@ -38,9 +38,9 @@ void CommonFrame::watch(uint kind)
         watchedItems.append(item);
 }
 
-Equalizer *CommonFrame::createEqualizer(int variant)
+Equalizer *CommonFrame::createEqualizer(EqBank::Bank bank)
 {
-    auto *window = new Equalizer(this, device, store, variant);
+    auto *window = new Equalizer(this, device, store, bank);
     makeFrameless(window);
     window->hide();
     return window;

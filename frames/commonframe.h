@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/registermap.h"
+
 #include <QFrame>
 #include <QList>
 
@@ -46,8 +48,8 @@ protected:
     void watch(uint kind);
     bool isWatched(uint item) const { return watchedItems.contains(item); }
 
-    // The frame's equalizer window (variant 0: five bands, else ten), hidden.
-    Equalizer *createEqualizer(int variant);
+    // The frame's equalizer window over the bank, hidden.
+    Equalizer *createEqualizer(EqBank::Bank bank);
     // Shows the window and lets it read the device.
     static void showEqualizer(Equalizer *window);
     static void hideEqualizer(Equalizer *window);

@@ -95,7 +95,7 @@ void MainFrameK8::on_vcSwBtn_clicked()
 void MainFrameK8::on_eqBtn_clicked()
 {
     if (!eqWindow)
-        eqWindow = createEqualizer(0);
+        eqWindow = createEqualizer(EqBank::FiveBand);
     showEqualizer(eqWindow);
 }
 

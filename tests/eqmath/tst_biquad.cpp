@@ -444,7 +444,7 @@ void TestBiquad::totalIsTheSumOfAllBandCurves()
     state.bands[1] = bandOf(EqBell, 62, 6, 1.4);
     state.bands[2] = bandOf(EqBell, 125, -4, 2, false);
     state.bands[9] = bandOf(EqLowPass, 16000, 2, 0.7);
-    for (int b = 0; b < kEqTenBandCount; ++b)
+    for (int b = 0; b < EqBank::bandCount(EqBank::TenBand); ++b)
         state.computeBandCurve(b);
     state.sumCurves(10);
     QCOMPARE(state.totalX, state.grid);

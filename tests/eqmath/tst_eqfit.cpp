@@ -32,7 +32,7 @@ bool onStep(double value, double step)
 // frequency within its limits, gain and Q within range on the controls' steps.
 QString constraintViolation(const QVector<EqBandState> &bands, int bank)
 {
-    if (bands.size() != eqBandCount(bank))
+    if (bands.size() != EqBank::bandCount(bank))
         return QStringLiteral("%1 bands").arg(bands.size());
     const QVector<EqFreqLimits> limits = eqFrequencyLimits(eqBandCentres(bank));
     for (int b = 0; b < bands.size(); ++b) {
@@ -242,11 +242,13 @@ void TestEqFit::readsCsvCurves()
 
 void TestEqFit::fitsWhatTheBandsCanHold_data()
 {
+    const int ten = EqBank::TenBand;
+    const int five = EqBank::FiveBand;
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("bank");
-    QTest::newRow("ten bands") << "exact-ten.txt" << kEqTenBandBank;
-    QTest::newRow("five bands") << "exact-five.txt" << kEqFiveBandBank;
-    QTest::newRow("HP, LP, BW Oct, OFF") << "exact-pass.txt" << kEqTenBandBank;
+    QTest::newRow("ten bands") << "exact-ten.txt" << ten;
+    QTest::newRow("five bands") << "exact-five.txt" << five;
+    QTest::newRow("HP, LP, BW Oct, OFF") << "exact-pass.txt" << ten;
 }
 
 void TestEqFit::fitsWhatTheBandsCanHold()
@@ -268,13 +270,15 @@ void TestEqFit::fitsWhatTheBandsCanHold()
 
 void TestEqFit::fitsRealCorrections_data()
 {
+    const int ten = EqBank::TenBand;
+    const int five = EqBank::FiveBand;
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("bank");
     QTest::addColumn<double>("rmsBound");
     QTest::addColumn<double>("maxBound");
-    QTest::newRow("bass shelf, ten bands") << "bass-shelf.txt" << kEqTenBandBank << 0.3 << 1.0;
-    QTest::newRow("bass shelf, five bands") << "bass-shelf.txt" << kEqFiveBandBank << 1.5 << 4.5;
-    QTest::newRow("csv, ten bands") << "raw-target.csv" << kEqTenBandBank << 0.3 << 1.0;
+    QTest::newRow("bass shelf, ten bands") << "bass-shelf.txt" << ten << 0.3 << 1.0;
+    QTest::newRow("bass shelf, five bands") << "bass-shelf.txt" << five << 1.5 << 4.5;
+    QTest::newRow("csv, ten bands") << "raw-target.csv" << ten << 0.3 << 1.0;
 }
 
 void TestEqFit::fitsRealCorrections()
@@ -302,8 +306,8 @@ void TestEqFit::fitsRealCorrections()
 void TestEqFit::reportsWhatNoBandCanHold()
 {
     const EqProfile profile = readFixture("unrepresentable.txt");
-    const EqFitResult fit = fitEqProfile(profile, kEqTenBandBank);
-    QVERIFY(constraintViolation(fit.bands, kEqTenBandBank).isEmpty());
+    const EqFitResult fit = fitEqProfile(profile, EqBank::TenBand);
+    QVERIFY(constraintViolation(fit.bands, EqBank::TenBand).isEmpty());
     QStringList misses;
     for (const EqFitMiss &miss : fit.misses)
         misses << QStringLiteral("%1 %2").arg(miss.line).arg(miss.text);
@@ -322,8 +326,8 @@ void TestEqFit::reportsWhatNoBandCanHold()
 
 void TestEqFit::exportReadsBackAsTheSameCurve()
 {
-    QVector<EqBandState> bands(kEqTenBandCount);
-    const QVector<int> centres = eqBandCentres(kEqTenBandBank);
+    QVector<EqBandState> bands(EqBank::bandCount(EqBank::TenBand));
+    const QVector<int> centres = eqBandCentres(EqBank::TenBand);
     for (int b = 0; b < bands.size(); ++b) {
         bands[b] = { true, EqBell, 1.5 * (b % 3 - 1), double(centres[b]), 1.4 };
     }

@@ -20,12 +20,14 @@ void TestEqTables::frequencyLimits_data()
     QTest::addColumn<int>("bank");
     QTest::addColumn<QVector<int>>("minimum");
     QTest::addColumn<QVector<int>>("maximum");
-    QTest::newRow("ten bands") << kEqTenBandBank
+    const int ten = EqBank::TenBand;
+    const int five = EqBank::FiveBand;
+    QTest::newRow("ten bands") << ten
                                << QVector<int> { 15, 45, 92, 186, 374, 749, 1499, 2999, 5999,
                                       11999 }
                                << QVector<int> { 47, 94, 188, 376, 751, 1501, 3001, 6001, 12001,
                                       20000 };
-    QTest::newRow("five bands") << kEqFiveBandBank << QVector<int> { 15, 45, 92, 311, 749 }
+    QTest::newRow("five bands") << five << QVector<int> { 15, 45, 92, 311, 749 }
                                 << QVector<int> { 47, 94, 313, 751, 20000 };
 }
 
@@ -35,7 +37,7 @@ void TestEqTables::frequencyLimits()
     QFETCH(QVector<int>, minimum);
     QFETCH(QVector<int>, maximum);
     const QVector<EqFreqLimits> limits = eqFrequencyLimits(eqBandCentres(bank));
-    QCOMPARE(limits.size(), eqBandCount(bank));
+    QCOMPARE(limits.size(), EqBank::bandCount(bank));
     for (int i = 0; i < limits.size(); ++i) {
         QCOMPARE(limits[i].minimum, minimum[i]);
         QCOMPARE(limits[i].maximum, maximum[i]);
@@ -56,12 +58,12 @@ void TestEqTables::limitsFollowTheCurrentFrequencies()
 
 void TestEqTables::offeredTypes()
 {
-    QCOMPARE(eqOfferedTypes(kEqTenBandBank, 0), QVector<int>({ EqHighPass, EqLowShelf }));
+    QCOMPARE(eqOfferedTypes(EqBank::TenBand, 0), QVector<int>({ EqHighPass, EqLowShelf }));
     for (int band = 1; band < 9; ++band)
-        QCOMPARE(eqOfferedTypes(kEqTenBandBank, band), QVector<int>({ EqBell }));
-    QCOMPARE(eqOfferedTypes(kEqTenBandBank, 9), QVector<int>({ EqLowPass, EqHighShelf }));
+        QCOMPARE(eqOfferedTypes(EqBank::TenBand, band), QVector<int>({ EqBell }));
+    QCOMPARE(eqOfferedTypes(EqBank::TenBand, 9), QVector<int>({ EqLowPass, EqHighShelf }));
     for (int band = 0; band < 5; ++band)
-        QCOMPARE(eqOfferedTypes(kEqFiveBandBank, band), QVector<int>({ EqBell }));
+        QCOMPARE(eqOfferedTypes(EqBank::FiveBand, band), QVector<int>({ EqBell }));
 }
 
 void TestEqTables::typeTexts()

@@ -40,6 +40,7 @@ namespace {
 
 constexpr uint kEq10GainQ = 134; // + 2 * band
 constexpr uint kEq10Freq = 135; // + 2 * band
+constexpr int TenBands = EqBank::bandCount(EqBank::TenBand);
 
 // A window on a simulated adapter whose ten-band registers already hold what
 // the editors start with. The sync thread never starts; tests run the sync
@@ -52,7 +53,7 @@ struct Rig {
 
     explicit Rig(int variant, SettingsStore *store = nullptr)
     {
-        const QVector<int> centres = eqBandCentres(kEqTenBandBank);
+        const QVector<int> centres = eqBandCentres(EqBank::TenBand);
         for (int b = 0; b < centres.size(); ++b) {
             const quint32 type = b == 0 ? 2u : b == centres.size() - 1 ? 1u : 0u;
             sim.setRegisterValue(kEq10GainQ + 2 * b, 700);
@@ -247,7 +248,7 @@ void tst_Equalizer::dragClampsToBandLimits()
 
     Rig rig(1);
     rig.enableBand(band);
-    const int centre = eqBandCentres(kEqTenBandBank).at(band);
+    const int centre = eqBandCentres(EqBank::TenBand).at(band);
     rig.mouse(QEvent::MouseButtonPress, rig.pixelOf(centre, 0));
     QCOMPARE(rig.eq->dragBandIndex(), band);
 
@@ -395,16 +396,16 @@ void tst_Equalizer::burstOfReportsReplotsOnce()
     QSignalSpy replots(rig.plot(), &QCustomPlot::afterReplot);
     QSignalSpy changed(rig.frame(), &ParaFrame::parameterChanged);
     // One report per poll, each changing one band, before the loop runs again.
-    for (int b = 0; b < kEqTenBandCount; ++b) {
+    for (int b = 0; b < TenBands; ++b) {
         rig.sim.setRegisterValue(kEq10GainQ + 2 * b, (quint32(10 * (b - 5)) << 16) | 700u);
         rig.device.syncOnce();
     }
-    QCOMPARE(changed.count(), kEqTenBandCount - 1); // band 5 stays at 0 dB
+    QCOMPARE(changed.count(), TenBands - 1); // band 5 stays at 0 dB
     QVERIFY(rig.eq->refreshPending());
     QTRY_COMPARE(replots.count(), 1);
     QCoreApplication::processEvents();
     QCOMPARE(replots.count(), 1);
-    for (int b = 0; b < kEqTenBandCount; ++b)
+    for (int b = 0; b < TenBands; ++b)
         QCOMPARE(rig.eq->curveState().bands[b].gain, double(b - 5));
 }
 
@@ -416,7 +417,7 @@ void tst_Equalizer::gameThenFlat()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toInt(), -1);
     QCOMPARE(rig.device.pendingWriteCount(), 20); // one whole-band write (two registers) per band
-    for (int b = 0; b < kEqTenBandCount; ++b) {
+    for (int b = 0; b < TenBands; ++b) {
         QVERIFY(rig.band(b)->isEnabled());
         QVERIFY(!rig.band(b)->isReadOnly());
         QCOMPARE(rig.band(b)->q(), 1.4);
@@ -440,7 +441,7 @@ void tst_Equalizer::gameThenFlat()
     QCOMPARE(rig.band(0)->type(), 2); // HP
     QCOMPARE(rig.band(9)->type(), 1); // LP
     QCOMPARE(rig.band(1)->freq(), 62);
-    for (int b = 0; b < kEqTenBandCount; ++b) {
+    for (int b = 0; b < TenBands; ++b) {
         QVERIFY(rig.band(b)->isEnabled());
         QCOMPARE(rig.band(b)->gain(), 0.0);
         QCOMPARE(rig.band(b)->q(), 1.4);

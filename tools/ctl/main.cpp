@@ -176,13 +176,18 @@ int eqImport(AdapterClient &client, const QString &path)
     if (!client.properties(&values, &answer))
         return fail(answer.code, answer.message);
     const int count = values.value(QStringLiteral("EqualizerBands")).toList().size();
-    if (count != kEqFiveBandCount && count != kEqTenBandCount)
+    // The bank whose band count the adapter reports.
+    int bank = -1;
+    for (const int candidate : { EqBank::FiveBand, EqBank::TenBand }) {
+        if (count == EqBank::bandCount(candidate))
+            bank = candidate;
+    }
+    if (bank < 0)
         return fail(AdapterClient::NoAdapter, QStringLiteral("the adapter has no equalizer"));
     const EqProfileResult read = readEqProfile(path);
     if (!read.ok)
         return fail(AdapterClient::BadInput, QStringLiteral("%1: %2").arg(path, read.errorText()));
-    const EqFitResult fit
-        = fitEqProfile(read.profile, count == kEqFiveBandCount ? kEqFiveBandBank : kEqTenBandBank);
+    const EqFitResult fit = fitEqProfile(read.profile, bank);
     for (int b = 0; b < fit.bands.size(); ++b) {
         const EqBandState &band = fit.bands[b];
         const QVariantMap fields {

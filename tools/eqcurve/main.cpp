@@ -80,7 +80,7 @@ bool parseBand(const std::string &line, int lineNo, EqBandState *band)
 
 struct Options {
     QString fitFile;
-    int bank = kEqTenBandBank;
+    int bank = EqBank::TenBand;
     bool exportText = false;
 };
 
@@ -111,7 +111,7 @@ bool parseOptions(int argc, char **argv, Options *options)
             const std::string bank = argv[++i];
             if (bank != "10" && bank != "5")
                 return false;
-            options->bank = bank == "5" ? kEqFiveBandBank : kEqTenBandBank;
+            options->bank = bank == "5" ? EqBank::FiveBand : EqBank::TenBand;
         } else {
             return false;
         }
