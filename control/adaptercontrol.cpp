@@ -3,6 +3,7 @@
 #include "control/presetbook.h"
 #include "control/settingtable.h"
 #include "device/device.h"
+#include "device/devicemodels.h"
 #include "device/registermap.h"
 #include "equalizer/eqbank.h"
 
@@ -149,10 +150,14 @@ QVariant AdapterControl::value(const SettingSpec &spec) const
 
 int AdapterControl::eqBank() const
 {
-    const unsigned family = SettingTable::familyOf(model());
-    if (!family)
+    if (!SettingTable::familyOf(model()))
         return -1;
-    return family == SettingSpec::K8 ? EqBank::FiveBand : EqBank::TenBand;
+    // The model table knows each model's bank; a code it lacks has the
+    // default model's frame.
+    const DeviceModel *row = DeviceModels::byCode(model());
+    if (!row)
+        row = DeviceModels::byCode(QStringLiteral("default"));
+    return row ? row->eqBank : EqBank::TenBand;
 }
 
 QVector<EqBandValues> AdapterControl::bands() const
