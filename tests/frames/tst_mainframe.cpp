@@ -2,6 +2,7 @@
 
 #include "frames/mainframe.h"
 #include "frames/mainframek7.h"
+#include "frames/modelframes.h"
 #include "resources/resources.h"
 #include "widgets/dimbutton.h"
 #include "widgets/sidebutton.h"
@@ -83,21 +84,25 @@ void tst_MainFrame::cleanup()
 
 void tst_MainFrame::frameKinds()
 {
-    QTest::addColumn<bool>("k7");
-    QTest::newRow("MainFrame") << false;
-    QTest::newRow("MainFrameK7") << true;
+    // Built through the main window's map from model code to frame.
+    QTest::addColumn<QString>("model");
+    QTest::newRow("MainFrame") << QStringLiteral("default");
+    QTest::newRow("MainFrameK7") << QStringLiteral("K7");
 }
 
 bool tst_MainFrame::showFrame()
 {
-    QFETCH(bool, k7);
+    QFETCH(QString, model);
     if (!f->start())
         return false;
     m_host = std::make_unique<QWidget>();
-    if (k7)
-        m_frame = new MainFrameK7(m_host.get(), f->device.get(), f->store.get());
-    else
-        m_frame = new MainFrame(m_host.get(), f->device.get(), f->store.get());
+    m_frame = ModelFrames::create(model, m_host.get(), f->device.get(), f->store.get());
+    // The row's name is the frame class the code must get.
+    const char *built = m_frame->metaObject()->className();
+    if (qstrcmp(built, QTest::currentDataTag()) != 0) {
+        qWarning("model %s got the frame %s", qPrintable(model), built);
+        return false;
+    }
     m_host->resize(900, 440);
     m_host->show();
     return true;
