@@ -18,6 +18,7 @@ packages=(
   xvfb
   # the formatting check of the sources
   clang-format
+  weston qtwayland5
 )
 
 missing=()
