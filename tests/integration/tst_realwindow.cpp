@@ -13,11 +13,12 @@
 #include "update/firmwaredownloader.h"
 #include "update/updatedialog.h"
 #include "widgets/quitdialog.h"
+#include "tests/formchild.h"
 
-#include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -53,7 +54,7 @@ private slots:
     void startsHidden();
 
 private:
-    QLabel *label() const { return m_window->findChild<QLabel *>(QStringLiteral("devLabel")); }
+    QLabel *label() const { return FORM_CHILD(QLabel, m_window, QStringLiteral("devLabel")); }
     void plug(const QStringList &devices, const QString &action);
 
     std::unique_ptr<FakeSystem> m_system;
@@ -180,11 +181,11 @@ void TestRealWindow::firmwareUpdateThroughTheWindow()
             plug({ FakeSystem::Keyboard, FakeSystem::AdapterK8 }, QStringLiteral("add"));
             QTRY_VERIFY(m_window->deviceLink()->isOnline());
         }
-        m_window->findChild<QAbstractButton *>(QStringLiteral("updateBtn"))->click();
+        FORM_CHILD(QPushButton, m_window, QStringLiteral("updateBtn"))->click();
         UpdateDialog *dialog = m_window->currentUpdateDialog();
         QVERIFY(dialog);
         dialog->loadFile(path);
-        dialog->findChild<QAbstractButton *>(QStringLiteral("updateBtn"))->click();
+        FORM_CHILD(QPushButton, dialog, QStringLiteral("updateBtn"))->click();
         QuitDialog *confirmation = dialog->confirmation();
         QVERIFY(confirmation);
         QVERIFY(QMetaObject::invokeMethod(confirmation, "on_okBtn_clicked"));
