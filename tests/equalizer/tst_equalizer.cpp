@@ -555,7 +555,7 @@ void tst_Equalizer::importWaitsThenWritesEachBandOnce()
     QVERIFY(rig.eq->fitPending());
     QCOMPARE(rig.device.pendingWriteCount(), 0);
     QVERIFY(sameBands(bandsOf(rig.frame()), before));
-    auto *line = rig.eq->findChild<QLabel *>("fitLabel");
+    auto *line = FORM_CHILD(QLabel, rig.eq, "fitLabel");
     QVERIFY(line->isVisible());
     QVERIFY2(line->text().startsWith("Fit: RMS 0.0"), qPrintable(line->text()));
     QVERIFY(line->text().contains("lower the volume"));
@@ -566,7 +566,7 @@ void tst_Equalizer::importWaitsThenWritesEachBandOnce()
         QVERIFY(!rig.eq->marker(b)->visible());
 
     const EqFitResult fit = rig.eq->pendingFit();
-    QTest::mouseClick(rig.eq->findChild<QPushButton *>("applyFitBtn"), Qt::LeftButton);
+    QTest::mouseClick(FORM_CHILD(QPushButton, rig.eq, "applyFitBtn"), Qt::LeftButton);
     QVERIFY(!rig.eq->fitPending());
     QVERIFY(!line->isVisible());
     // One band write (its two registers) per band, through the normal path.
@@ -588,7 +588,7 @@ void tst_Equalizer::importCancelledWritesNothing()
     const QVector<EqBandState> before = bandsOf(rig.frame());
     const QVector<double> curve = rig.eq->curveState().totalY;
     QVERIFY(rig.eq->importProfile(writeFile(dir, "eq.txt", kTenBandProfile)));
-    QTest::mouseClick(rig.eq->findChild<QPushButton *>("cancelFitBtn"), Qt::LeftButton);
+    QTest::mouseClick(FORM_CHILD(QPushButton, rig.eq, "cancelFitBtn"), Qt::LeftButton);
     QVERIFY(!rig.eq->fitPending());
     QCOMPARE(rig.device.pendingWriteCount(), 0);
     QVERIFY(sameBands(bandsOf(rig.frame()), before));
@@ -603,9 +603,9 @@ void tst_Equalizer::badImportChangesNothing()
     QVERIFY(!rig.eq->importProfile(
         writeFile(dir, "eq.txt", "Preamp: -1 dB\nFilter 1: ON PK Fc 100 Hz Gain x dB Q 1\n")));
     QVERIFY(!rig.eq->fitPending());
-    auto *line = rig.eq->findChild<QLabel *>("fitLabel");
+    auto *line = FORM_CHILD(QLabel, rig.eq, "fitLabel");
     QVERIFY2(line->text().contains("line 2: \"x\" is not a number"), qPrintable(line->text()));
-    QVERIFY(!rig.eq->findChild<QPushButton *>("applyFitBtn")->isVisible());
+    QVERIFY(!FORM_CHILD(QPushButton, rig.eq, "applyFitBtn")->isVisible());
     QVERIFY(!rig.eq->importProfile(dir.filePath("missing.csv")));
     QCOMPARE(rig.device.pendingWriteCount(), 0);
     QCOMPARE(rig.plot()->graph(3)->dataCount(), 0);
@@ -651,7 +651,7 @@ void tst_Equalizer::exportReadsBackAsTheCurve()
     QVERIFY2(rms < 0.05, qPrintable(QString::number(rms)));
     // A folder cannot be written over: said in the line, nothing else changes.
     QVERIFY(!rig.eq->exportProfile(dir.path()));
-    QVERIFY(rig.eq->findChild<QLabel *>("fitLabel")->text().startsWith("Not exported"));
+    QVERIFY(FORM_CHILD(QLabel, rig.eq, "fitLabel")->text().startsWith("Not exported"));
 }
 
 void tst_Equalizer::preampOfferLowersHeadphoneVolume()
@@ -663,11 +663,11 @@ void tst_Equalizer::preampOfferLowersHeadphoneVolume()
     QVERIFY(rig.eq->importProfile(writeFile(dir, "eq.txt", kTenBandProfile)));
     const int lower = int(std::ceil(rig.eq->pendingFit().preampNeeded()));
     QVERIFY(lower > 0);
-    auto *offer = rig.eq->findChild<QCheckBox *>("headphoneBox");
+    auto *offer = FORM_CHILD(QCheckBox, rig.eq, "headphoneBox");
     QVERIFY(offer->isVisible());
     QVERIFY(offer->text().contains(QString::number(lower)));
     offer->setChecked(true);
-    QTest::mouseClick(rig.eq->findChild<QPushButton *>("applyFitBtn"), Qt::LeftButton);
+    QTest::mouseClick(FORM_CHILD(QPushButton, rig.eq, "applyFitBtn"), Qt::LeftButton);
     rig.device.syncOnce();
     QCOMPARE(rig.device.headphoneVolume(), -10 - lower);
 }
