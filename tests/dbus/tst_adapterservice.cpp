@@ -363,8 +363,8 @@ void tst_AdapterService::unmuteBringsBackTheWindowsLevel()
     QCOMPARE(errorOf(m_rig->call(QStringLiteral("SetSetting"),
                  { QStringLiteral("mic-volume"), dbusValue(QStringLiteral("-12.5")) })),
         QString());
-    auto *sw = m_rig->window->findChild<SwitchButton *>(QStringLiteral("micSwBtn"));
-    auto *slider = m_rig->window->findChild<QSlider *>(QStringLiteral("micSlider"));
+    auto *sw = FORM_CHILD(SwitchButton, m_rig->window, QStringLiteral("micSwBtn"));
+    auto *slider = FORM_CHILD(QSlider, m_rig->window, QStringLiteral("micSlider"));
     QTRY_COMPARE(slider->value(), -25);
     sw->setState(false, true);
     QTRY_COMPARE(m_rig->sim.registerValue(26) & 0x7F000000u, 1u << 24);

@@ -4,6 +4,7 @@
 #include "frames/mainframek7.h"
 #include "frames/mainframek8.h"
 #include "resources/resources.h"
+#include "tests/formchild.h"
 
 #include <QtTest>
 
@@ -91,7 +92,7 @@ void tst_PresetsAcrossModels::presetUsedOnAnotherModel()
     f.store->id = QStringLiteral("Across");
     {
         std::unique_ptr<CommonFrame> saver(build(savedOn, &host, f));
-        auto *mic = saver->findChild<QSlider *>(QStringLiteral("micSlider"));
+        auto *mic = FORM_CHILD(QSlider, saver, QStringLiteral("micSlider"));
         QTRY_COMPARE(mic->value(), static_cast<int>(savedOn == Model::K8 ? savedDb * 2 : savedDb));
         saver->on_saveBtn_clicked();
     }
@@ -104,7 +105,7 @@ void tst_PresetsAcrossModels::presetUsedOnAnotherModel()
         untouched.insert(item, f.sim.registerValue(item));
 
     std::unique_ptr<CommonFrame> user(build(usedOn, &host, f));
-    QTRY_COMPARE(user->findChild<QSlider *>(QStringLiteral("vcSlider"))->value(), 60);
+    QTRY_COMPARE(FORM_CHILD(QSlider, user, QStringLiteral("vcSlider"))->value(), 60);
     QTRY_COMPARE(f.device->pendingWriteCount(), 0);
     user->on_useBtn_clicked();
 

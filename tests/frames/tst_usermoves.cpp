@@ -6,6 +6,7 @@
 #include "frames/mainframek8.h"
 #include "resources/resources.h"
 #include "widgets/switchbutton.h"
+#include "tests/formchild.h"
 
 #include <QWheelEvent>
 #include <QtTest>
@@ -98,7 +99,7 @@ private slots:
 private:
     // Shows the panel and waits for its first report from the adapter.
     bool show(Panel panel);
-    template <class T> T *child(const QString &name) const { return m_panel->findChild<T *>(name); }
+    template <class T> T *child(const QString &name) const { return FORM_CHILD(T, m_panel, name); }
 
     std::unique_ptr<FrameFixture> f;
     std::unique_ptr<QWidget> m_host;

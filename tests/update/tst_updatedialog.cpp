@@ -254,7 +254,7 @@ void TestUpdateDialog::installerExitCode()
 
 void TestUpdateDialog::refusedFileLeavesNoName()
 {
-    auto *name = m_dialog->findChild<QLabel *>(QStringLiteral("fileLabel"));
+    auto *name = FORM_CHILD(QLabel, m_dialog, QStringLiteral("fileLabel"));
     m_dialog->loadFile(writeImage(pattern(3000)));
     QCOMPARE(name->text(), QStringLiteral("VT7201 fw.bin"));
 
