@@ -302,8 +302,8 @@ int hid_read_timeout(hid_device *device, unsigned char *data, size_t length, int
         struct control control;
         read_flags(&control);
         if (control.delay_ms > 0) {
-            const struct timespec delay = { control.delay_ms / 1000,
-                (long)(control.delay_ms % 1000) * 1000 * 1000 };
+            const struct timespec delay
+                = { control.delay_ms / 1000, (long)(control.delay_ms % 1000) * 1000 * 1000 };
             nanosleep(&delay, NULL);
         }
         const size_t n = length < REPORT ? length : REPORT;
