@@ -1,10 +1,13 @@
 #include "app/mainwindow.h"
+
+#include "automation/autopresets.h"
 #include "ui_mainwindow.h"
 
 #include "app/language.h"
 #include "app/pollpacer.h"
 #include "app/trayactions.h"
 #include "app/windowpresets.h"
+#include "automation/autopresets.h"
 #include "control/adaptercontrol.h"
 #include "dbus/adapterservice.h"
 
@@ -22,6 +25,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
@@ -68,8 +73,9 @@ MainWindow::~MainWindow()
     discardFrames();
     delete updateDialog;
     delete trayMenu;
-    // Both answer from the Device, so they go before it.
+    // They answer from the Device, so they go before it.
     delete m_service;
+    delete m_auto;
     delete m_control;
     delete device;
     delete ui;
@@ -91,6 +97,7 @@ void MainWindow::setUp()
     m_presets = std::make_unique<WindowPresets>(this);
     m_control = new AdapterControl(
         device, [this] { return currentModel(); }, m_presets.get());
+    setUpAutomaticPresets();
 
     deviceName = device->name();
     ui->devLabel->setText(deviceName);
@@ -226,6 +233,7 @@ void MainWindow::buildFrames()
     if (m_control) {
         connect(
             presetFrame, &SystemFrame::presetsChanged, m_control, &AdapterControl::presetsChanged);
+        connect(presetFrame, &SystemFrame::nameRefused, this, &MainWindow::showSettingsProblem);
         m_control->presetsChanged();
     }
     orderTitleRowLast();
@@ -272,6 +280,7 @@ bool MainWindow::publishOn(const QDBusConnection &bus)
 {
     if (m_service)
         return true;
+    m_auto->setBus(bus);
     m_service = new AdapterService(m_control, [this] { activate(); });
     if (m_service->registerOn(bus)) {
         connect(m_service, &AdapterService::listeningChanged, m_pacer, &PollPacer::setListening);
@@ -310,6 +319,32 @@ void MainWindow::showSettingsProblem(const QString &message)
     }
     m_settingsProblem->setText(message);
     m_settingsProblem->show();
+}
+
+void MainWindow::setUpAutomaticPresets()
+{
+    m_auto = new AutoPresets(m_control);
+    // Without a notification service a tray message may go nowhere or pop
+    // up as a window of its own: off unless the user turns it on.
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    m_auto->setDefaultNotify(
+        bus && bus->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")));
+    connect(m_auto, &AutoPresets::switched, this, [this](const QString &preset, const QString &program) {
+        notifyAutomatic(tr("Preset \"%1\" for %2").arg(preset, program));
+    });
+    connect(m_auto, &AutoPresets::returned, this, [this](const QString &preset, bool kept) {
+        notifyAutomatic(kept ? tr("Your own changes are kept") : tr("Back to preset \"%1\"").arg(preset));
+    });
+    connect(m_auto, &AutoPresets::problem, this, &MainWindow::showSettingsProblem);
+    m_auto->load();
+    if (!m_auto->loadProblem().isEmpty())
+        showSettingsProblem(m_auto->loadProblem());
+}
+
+void MainWindow::notifyAutomatic(const QString &message)
+{
+    if (m_auto->notificationsOn() && trayIcon && trayIcon->isVisible())
+        trayIcon->showMessage(tr("Automatic presets"), message, QSystemTrayIcon::Information, 4000);
 }
 
 void MainWindow::onUpdate(bool finished)
@@ -396,6 +431,8 @@ void MainWindow::quitNow()
     // The bus object and the control answer from the Device: they go first.
     delete m_service;
     m_service = nullptr;
+    delete m_auto;
+    m_auto = nullptr;
     delete m_control;
     m_control = nullptr;
     // Stops the sync thread and closes the handle.

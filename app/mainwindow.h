@@ -17,6 +17,7 @@ class MainWindow;
 
 class AdapterControl;
 class AdapterService;
+class AutoPresets;
 class CommonFrame;
 class Device;
 class QDBusConnection;
@@ -86,6 +87,8 @@ public:
     bool isUpdateUnderWay() const;
     // What scripts see of the adapter; lives as long as the window.
     AdapterControl *adapterControl() const { return m_control; }
+    // The automatic presets; live as long as the window.
+    AutoPresets *automaticPresets() const { return m_auto; }
 
     // Puts the adapter object on the bus under the program's name; false when
     // the name is taken (another instance) or the bus is not there.
@@ -141,6 +144,9 @@ private:
     void setPanelNote(PanelNote note);
     // The title row after the frames' controls, so Tab starts on the controls.
     void orderTitleRowLast();
+    void setUpAutomaticPresets();
+    // A short tray message, when the tray icon shows and the user wants them.
+    void notifyAutomatic(const QString &message);
 
     Ui::MainWindow *ui;
     MainWindowEnvironment m_env;
@@ -156,6 +162,7 @@ private:
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<WindowPresets> m_presets;
     AdapterControl *m_control = nullptr;
+    AutoPresets *m_auto = nullptr;
     AdapterService *m_service = nullptr;
     PollPacer *m_pacer = nullptr;
     DeviceNotifier *m_notifier = nullptr;

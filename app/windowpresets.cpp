@@ -31,6 +31,12 @@ bool WindowPresets::isSaved(const QString &name) const
     return bar && bar->storedPresetIds().contains(name);
 }
 
+bool WindowPresets::select(const QString &name)
+{
+    SystemFrame *bar = m_window->currentPresetFrame();
+    return bar && bar->selectPreset(name);
+}
+
 void WindowPresets::use(const QString &name)
 {
     if (SystemFrame *bar = m_window->currentPresetFrame()) {

@@ -14,6 +14,7 @@ public:
     QStringList names() const override;
     QString current() const override;
     bool isSaved(const QString &name) const override;
+    bool select(const QString &name) override;
     void use(const QString &name) override;
     void save(const QString &name) override;
     bool rename(const QString &from, const QString &to) override;

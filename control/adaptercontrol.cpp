@@ -148,6 +148,14 @@ QVariant AdapterControl::value(const SettingSpec &spec) const
     return spec.get(*m_device);
 }
 
+QVariantMap AdapterControl::settingValues() const
+{
+    QVariantMap values;
+    for (const SettingSpec *spec : settings())
+        values.insert(QLatin1String(spec->name), value(*spec));
+    return values;
+}
+
 int AdapterControl::eqBank() const
 {
     if (!SettingTable::familyOf(model()))
@@ -254,7 +262,8 @@ void AdapterControl::onConnectChanged(bool online)
 
 void AdapterControl::onRegister(uint item)
 {
-    m_unread.remove(item);
+    if (m_unread.remove(item) && m_unread.isEmpty())
+        emit fresh();
     const auto names = m_propertiesOf.constFind(item);
     if (names != m_propertiesOf.cend())
         update(*names);
@@ -457,12 +466,38 @@ void AdapterControl::renamePreset(const QString &from, const QString &to, const 
     if (!m_presets->rename(from, to)) {
         done(failure(Status::BadInput,
             QStringLiteral("preset \"%1\" cannot be named \"%2\": a name must not be empty or "
-                           "held by another preset")
+                           "held by another preset, shown or only kept in the settings file")
                 .arg(from, to)));
         return;
     }
     presetsChanged();
     done({});
+}
+
+bool AdapterControl::selectPreset(const QString &name)
+{
+    if (!m_presets || !m_presets->select(name))
+        return false;
+    presetsChanged();
+    return true;
+}
+
+void AdapterControl::restoreSettings(const QVariantMap &values, const Done &done)
+{
+    if (!checkOnline(done))
+        return;
+    writeAndWait(
+        [this, values] {
+            for (const SettingSpec *spec : settings()) {
+                const auto found = values.constFind(QLatin1String(spec->name));
+                if (found == values.constEnd() || value(*spec) == *found)
+                    continue;
+                double v = 0;
+                if (SettingTable::parseValue(*spec, m_device, *found, &v, nullptr))
+                    spec->set(*m_device, v);
+            }
+        },
+        done);
 }
 
 void AdapterControl::saveDefaults(const Done &done)

@@ -56,6 +56,8 @@ public:
     // The model's settings, in table order.
     QVector<const SettingSpec *> settings() const;
     QVariant value(const SettingSpec &spec) const;
+    // Every setting of the model by name, as value() gives it.
+    QVariantMap settingValues() const;
     // 0 for the five-band bank, 1 for the ten-band one, -1 without settings.
     int eqBank() const;
     QVector<EqBandValues> bands() const;
@@ -83,6 +85,13 @@ public:
     void savePreset(const QString &name, const Done &done);
     void renamePreset(const QString &from, const QString &to, const Done &done);
     void saveDefaults(const Done &done);
+    // Makes name the current preset without loading it; false when there is
+    // no such preset.
+    bool selectPreset(const QString &name);
+    // Puts settings back as settingValues() gave them: those (by name) that
+    // differ from the adapter's now are written, in table order, as one
+    // change. Names the model lacks are skipped.
+    void restoreSettings(const QVariantMap &values, const Done &done);
 
     // A reply not seen in this time counts as no answer: long enough for the
     // sync start after a connection and a few retries.
@@ -95,6 +104,8 @@ public slots:
 signals:
     // The properties (by name) whose values changed, once per change.
     void propertiesChanged(const QStringList &names);
+    // Every watched register has been read since the connection.
+    void fresh();
 
 private:
     class WriteWaiter;

@@ -15,6 +15,8 @@ public:
     virtual QString current() const = 0;
     // Whether the preset has stored values (only those can be used).
     virtual bool isSaved(const QString &name) const = 0;
+    // Makes name current without loading it; false when there is none.
+    virtual bool select(const QString &name) = 0;
     // Makes name current and loads its values into the adapter.
     virtual void use(const QString &name) = 0;
     // Makes name current and stores the current settings under it.

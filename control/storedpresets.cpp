@@ -59,6 +59,14 @@ bool StoredPresets::isSaved(const QString &name) const
     return storedIds().contains(name);
 }
 
+bool StoredPresets::select(const QString &name)
+{
+    if (!names().contains(name))
+        return false;
+    m_current = name;
+    return true;
+}
+
 void StoredPresets::use(const QString &name)
 {
     m_current = name;

@@ -60,6 +60,23 @@ void SystemFrame::onCustomChanged()
 {
     const QString oldName = presetList->currentText();
     const QString newName = ui->custom->text();
+    QStringList ids;
+    if (store && newName != oldName)
+        store->listIds(&ids);
+    // A preset the list does not show (a fourth one in the file) holds the
+    // name: a second element with the same id would hide one of the two.
+    bool shown = false;
+    for (int row = 0; row < presetList->rowCount(); ++row)
+        shown |= presetList->text(row) == newName;
+    if (ids.contains(newName) && !shown) {
+        ui->custom->setText(oldName);
+        if (store)
+            store->id = oldName;
+        emit nameRefused(tr("The name \"%1\" is already used by a preset kept in the settings "
+                            "file. Choose another name.")
+                .arg(newName));
+        return;
+    }
     if (presetList->renameCurrent(newName) != 0) {
         ui->custom->setText(presetList->currentText());
     } else if (newName != oldName && store) {

@@ -41,6 +41,9 @@ signals:
     void defaultButtonClicked();
     // The names, the current preset or the presets that can be used changed.
     void presetsChanged();
+    // A new name was refused for a reason the user could not see; message
+    // says why in words.
+    void nameRefused(const QString &message);
 
 public slots:
     void onCustomChanged();

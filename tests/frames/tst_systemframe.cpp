@@ -26,6 +26,7 @@ private slots:
     void renameRefused_data();
     void renameRefused();
     void renameRewritesFile();
+    void renameToPresetNoRowShowsRefused();
     void renameOfUnsavedPresetCreatesIt();
     void listSelectsPreset();
     void listOpensUpwardOverBar();
@@ -165,6 +166,27 @@ void tst_SystemFrame::renameRewritesFile()
     QSignalSpy use(m_bar, &SystemFrame::useButtonClicked);
     m_bar->on_useBtn_clicked();
     QCOMPARE(use.count(), 1);
+}
+
+void tst_SystemFrame::renameToPresetNoRowShowsRefused()
+{
+    build({ QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d") });
+    CustomListView *list = m_bar->presets();
+    m_bar->onCustomItemClicked(list->view()->model()->index(1, 0));
+    QSignalSpy refused(m_bar, &SystemFrame::nameRefused);
+    rename(QStringLiteral("d"));
+    QCOMPARE(custom()->text(), QStringLiteral("b"));
+    QCOMPARE(list->text(1), QStringLiteral("b"));
+    QCOMPARE(m_store->id, QStringLiteral("b"));
+    QCOMPARE(fileIds(), (QStringList { "a", "b", "c", "d" }));
+    QCOMPARE(refused.count(), 1);
+    QVERIFY(refused.at(0).at(0).toString().contains(QStringLiteral("\"d\"")));
+    // The script path refuses it the same way.
+    QVERIFY(!m_bar->renameCurrent(QStringLiteral("d")));
+    QCOMPARE(fileIds(), (QStringList { "a", "b", "c", "d" }));
+    // Keeping the own name is no clash.
+    rename(QStringLiteral("b"));
+    QCOMPARE(refused.count(), 2);
 }
 
 void tst_SystemFrame::renameOfUnsavedPresetCreatesIt()
