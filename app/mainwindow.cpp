@@ -13,6 +13,7 @@
 
 #include "device/device.h"
 #include "device/devicemodels.h"
+#include "frames/autopresetsdialog.h"
 #include "frames/commonframe.h"
 #include "frames/modelframes.h"
 #include "frames/systemframe.h"
@@ -72,6 +73,7 @@ MainWindow::~MainWindow()
     // The store member outlives this body, so the frames go before it.
     discardFrames();
     delete updateDialog;
+    delete m_autoDialog;
     delete trayMenu;
     // They answer from the Device, so they go before it.
     delete m_service;
@@ -282,6 +284,7 @@ bool MainWindow::publishOn(const QDBusConnection &bus)
         return true;
     m_auto->setBus(bus);
     m_service = new AdapterService(m_control, [this] { activate(); });
+    m_service->setAutomaticPresets(m_auto);
     if (m_service->registerOn(bus)) {
         connect(m_service, &AdapterService::listeningChanged, m_pacer, &PollPacer::setListening);
         connect(m_service, &AdapterService::clientAsked, m_pacer, &PollPacer::onReaderAsked);
@@ -428,6 +431,15 @@ void MainWindow::quitNow()
         quitAction->deleteLater();
         quitAction = nullptr;
     }
+    if (autoAction) {
+        autoAction->deleteLater();
+        autoAction = nullptr;
+    }
+    if (m_autoDialog) {
+        m_autoDialog->hide();
+        m_autoDialog->deleteLater();
+        m_autoDialog = nullptr;
+    }
     // The bus object and the control answer from the Device: they go first.
     delete m_service;
     m_service = nullptr;
@@ -488,8 +500,12 @@ void MainWindow::on_minBtn_clicked()
         connect(launchAction, &QAction::triggered, this, &MainWindow::onShowMainWindow);
         quitAction = new QAction(QStringLiteral("Quit"), this);
         connect(quitAction, &QAction::triggered, this, &MainWindow::onQuitApplication);
+        autoAction = new QAction(tr("Automatic presets…"), this);
+        autoAction->setObjectName(QStringLiteral("autoPresetsAction"));
+        connect(autoAction, &QAction::triggered, this, &MainWindow::showAutoPresets);
         trayMenu = new QMenu;
         trayMenu->addAction(launchAction);
+        trayMenu->addAction(autoAction);
         trayMenu->addAction(quitAction);
         trayMenu->setStyleSheet(QStringLiteral("border-image: none;\n"));
         trayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/image/logo.ico")), this);
@@ -547,6 +563,24 @@ void MainWindow::on_languageBtn_clicked()
         Language::store(language);
 }
 
+void MainWindow::on_autoBtn_clicked()
+{
+    showAutoPresets();
+}
+
+void MainWindow::showAutoPresets()
+{
+    if (!m_auto)
+        return;
+    if (!m_autoDialog)
+        m_autoDialog = new AutoPresetsDialog(m_auto, this);
+    // From the tray the main window may be hidden; the editor stands alone.
+    m_autoDialog->setWindowFlag(Qt::Window);
+    m_autoDialog->show();
+    m_autoDialog->raise();
+    m_autoDialog->activateWindow();
+}
+
 void MainWindow::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
@@ -570,6 +604,10 @@ void MainWindow::retranslate()
     setPanelNote(m_panelNote);
     if (quitDialog)
         quitDialog->setWindowTitle(tr("Quit"));
+    ui->autoBtn->setToolTip(tr("Automatic presets: the adapter follows the game"));
+    ui->autoBtn->setAccessibleName(tr("Automatic presets"));
+    if (autoAction)
+        autoAction->setText(tr("Automatic presets…"));
 }
 
 void MainWindow::onDeviceNodesChanged()

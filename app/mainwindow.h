@@ -17,6 +17,7 @@ class MainWindow;
 
 class AdapterControl;
 class AdapterService;
+class AutoPresetsDialog;
 class AutoPresets;
 class CommonFrame;
 class Device;
@@ -80,6 +81,8 @@ public:
     SettingsStore *settingsStore() const { return store.get(); }
     UpdateDialog *currentUpdateDialog() const { return updateDialog; }
     QuitDialog *currentQuitDialog() const { return quitDialog; }
+    // The automatic presets editor, once opened; null before.
+    AutoPresetsDialog *autoPresetsDialog() const { return m_autoDialog; }
     QSystemTrayIcon *systemTrayIcon() const { return trayIcon; }
     QMenu *systemTrayMenu() const { return trayMenu; }
     bool isUpdateRunning() const { return m_updating; }
@@ -112,6 +115,9 @@ public slots:
     void on_closeBtn_clicked();
     void on_quit_clicked();
     void on_languageBtn_clicked();
+    void on_autoBtn_clicked();
+    // Opens the automatic presets editor (header button, tray menu).
+    void showAutoPresets();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -158,6 +164,8 @@ private:
     QMenu *trayMenu = nullptr;
     QAction *launchAction = nullptr;
     QAction *quitAction = nullptr;
+    QAction *autoAction = nullptr;
+    AutoPresetsDialog *m_autoDialog = nullptr;
     Device *device = nullptr;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<WindowPresets> m_presets;

@@ -12,9 +12,10 @@
 #include <QDebug>
 #include <QDir>
 
-AutoPresets::AutoPresets(AdapterControl *control, QObject *parent)
+AutoPresets::AutoPresets(AdapterControl *control, Mode mode, QObject *parent)
     : QObject(parent)
     , m_control(control)
+    , m_mode(mode)
     , m_processes(new ProcessWatcher(QStringLiteral("/proc"), this))
 {
     connect(m_processes, &ProcessWatcher::runningChanged, this, &AutoPresets::onRunningChanged);
@@ -103,7 +104,7 @@ QString AutoPresets::add(const AutoRule &rule)
     const QString problem = AutoRules::ruleProblem(rule, presetNames());
     if (!problem.isEmpty())
         return problem;
-    if (rule.trigger == AutoRule::Trigger::Front && !canTellFront())
+    if (rule.trigger == AutoRule::Trigger::Front && m_mode == Mode::Active && !canTellFront())
         return tr("This desktop does not let programs see which window is in front; use the "
                   "rule \"while running\" instead.");
     AutoRule added = rule;
@@ -113,12 +114,19 @@ QString AutoPresets::add(const AutoRule &rule)
     return save();
 }
 
+QString AutoPresets::noRule(int index) const
+{
+    if (m_file.rules.isEmpty())
+        return tr("There is no rule %1; there are no rules yet.").arg(index + 1);
+    return tr("There is no rule %1; the rules are numbered 1 to %2.")
+        .arg(index + 1)
+        .arg(m_file.rules.size());
+}
+
 QString AutoPresets::remove(int index)
 {
     if (index < 0 || index >= m_file.rules.size())
-        return tr("There is no rule %1; the rules are numbered 1 to %2.")
-            .arg(index + 1)
-            .arg(m_file.rules.size());
+        return noRule(index);
     m_file.rules.remove(index);
     return save();
 }
@@ -136,9 +144,7 @@ QString AutoPresets::move(int from, int to)
 QString AutoPresets::setRuleEnabled(int index, bool on)
 {
     if (index < 0 || index >= m_file.rules.size())
-        return tr("There is no rule %1; the rules are numbered 1 to %2.")
-            .arg(index + 1)
-            .arg(m_file.rules.size());
+        return noRule(index);
     m_file.rules[index].enabled = on;
     return save();
 }
@@ -181,8 +187,19 @@ QString AutoPresets::save()
     return QString();
 }
 
+QVariantList AutoPresets::rulesAsList() const
+{
+    QVariantList list;
+    for (const AutoRule &rule : m_file.rules)
+        list.append(QVariant(QVariantList {
+            AutoRules::triggerName(rule.trigger), rule.program, rule.preset, rule.enabled }));
+    return list;
+}
+
 void AutoPresets::updateWatchers()
 {
+    if (m_mode == Mode::EditOnly)
+        return;
     QSet<QString> running;
     bool front = false;
     bool gameMode = false;
@@ -258,7 +275,7 @@ void AutoPresets::onFrontChanged(const QStringList &keys)
 void AutoPresets::evaluate()
 {
     int winner = -1;
-    if (m_file.enabled) {
+    if (m_file.enabled && m_mode == Mode::Active) {
         for (int i = 0; i < m_file.rules.size(); ++i) {
             const AutoRule &rule = m_file.rules.at(i);
             if (rule.enabled && !isBroken(i) && holds(rule)) {

@@ -31,8 +31,13 @@ class AutoPresets : public QObject {
     Q_OBJECT
 
 public:
+    enum class Mode {
+        Active, // watches and switches presets (the program)
+        EditOnly, // only reads and changes the rules file (a tool)
+    };
     // control must outlive this.
-    explicit AutoPresets(AdapterControl *control, QObject *parent = nullptr);
+    explicit AutoPresets(
+        AdapterControl *control, Mode mode = Mode::Active, QObject *parent = nullptr);
     ~AutoPresets() override;
 
     // The rules file: "AutomaticPresets.json" beside the settings file.
@@ -61,6 +66,10 @@ public:
     bool canTellFront() const;
     // The programs (file names) the user runs now, for picking one.
     static QStringList runningPrograms();
+
+    // The rules as scripts see them: a list of [trigger name, program,
+    // preset, enabled] lists, in order.
+    QVariantList rulesAsList() const;
 
     // Changes; each returns a message in words when it was refused (and then
     // nothing changed), else an empty string, and saves the rules.
@@ -93,6 +102,7 @@ private:
     };
 
     bool holds(const AutoRule &rule) const;
+    QString noRule(int index) const;
     QString save();
     void updateWatchers();
     void evaluate();
@@ -102,6 +112,7 @@ private:
     void onFrontChanged(const QStringList &keys);
 
     AdapterControl *m_control;
+    Mode m_mode;
     QDBusConnection m_bus { QString() };
     ProcessWatcher *m_processes;
     FrontWindow *m_front = nullptr;

@@ -1,5 +1,6 @@
 #include "dbus/adapterservice.h"
 
+#include "automation/autopresets.h"
 #include "control/adaptercontrol.h"
 #include "dbus/busnames.h"
 
@@ -13,6 +14,33 @@
 #include <QDBusVariant>
 #include <QFile>
 
+namespace {
+// One automatic rule as the bus carries it: (trigger, program, preset, on).
+struct RuleOnTheWire {
+    QString trigger;
+    QString program;
+    QString preset;
+    bool enabled = true;
+};
+} // namespace
+Q_DECLARE_METATYPE(RuleOnTheWire)
+
+static QDBusArgument &operator<<(QDBusArgument &argument, const RuleOnTheWire &rule)
+{
+    argument.beginStructure();
+    argument << rule.trigger << rule.program << rule.preset << rule.enabled;
+    argument.endStructure();
+    return argument;
+}
+
+static const QDBusArgument &operator>>(const QDBusArgument &argument, RuleOnTheWire &rule)
+{
+    argument.beginStructure();
+    argument >> rule.trigger >> rule.program >> rule.preset >> rule.enabled;
+    argument.endStructure();
+    return argument;
+}
+
 static void initBusResources()
 {
     Q_INIT_RESOURCE(dbus);
@@ -23,11 +51,25 @@ namespace {
 const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString IntrospectableInterface = QStringLiteral("org.freedesktop.DBus.Introspectable");
 const QString BandsProperty = QStringLiteral("EqualizerBands");
+const QString RulesProperty = QStringLiteral("AutomaticRules");
+const QString AutoEnabledProperty = QStringLiteral("AutomaticEnabled");
+const QString RuleInUseProperty = QStringLiteral("AutomaticRuleInUse");
 
 // a{sv} values as D-Bus wants them: the band list as aa{sv} rather than the
 // av QtDBus would make of a QVariantList.
 QVariant onTheWire(const QString &name, const QVariant &value)
 {
+    if (name == RulesProperty) {
+        QDBusArgument rules;
+        rules.beginArray(qMetaTypeId<RuleOnTheWire>());
+        for (const QVariant &rule : value.toList()) {
+            const QVariantList fields = rule.toList();
+            rules << RuleOnTheWire { fields.value(0).toString(), fields.value(1).toString(),
+                fields.value(2).toString(), fields.value(3).toBool() };
+        }
+        rules.endArray();
+        return QVariant::fromValue(rules);
+    }
     if (name != BandsProperty)
         return value;
     QDBusArgument bands;
@@ -85,6 +127,7 @@ AdapterService::AdapterService(
     , m_bus(QString())
 {
     initBusResources();
+    qDBusRegisterMetaType<RuleOnTheWire>();
     connect(
         control, &AdapterControl::propertiesChanged, this, &AdapterService::onPropertiesChanged);
 }
@@ -95,6 +138,42 @@ AdapterService::~AdapterService()
         m_bus.unregisterService(BusNames::service());
         m_bus.unregisterObject(BusNames::adapterPath());
     }
+}
+
+void AdapterService::setAutomaticPresets(AutoPresets *autos)
+{
+    m_autos = autos;
+    if (!autos)
+        return;
+    m_autoAnnounced = allProperties();
+    connect(autos, &AutoPresets::rulesChanged, this, &AdapterService::onAutomaticChanged);
+    connect(autos, &AutoPresets::enabledChanged, this, &AdapterService::onAutomaticChanged);
+    connect(autos, &AutoPresets::winnerChanged, this, &AdapterService::onAutomaticChanged);
+}
+
+QVariantMap AdapterService::allProperties() const
+{
+    QVariantMap values = m_control->properties();
+    if (m_autos) {
+        values.insert(RulesProperty, m_autos->rulesAsList());
+        values.insert(AutoEnabledProperty, m_autos->isEnabled());
+        values.insert(RuleInUseProperty, m_autos->winner());
+    }
+    return values;
+}
+
+void AdapterService::onAutomaticChanged()
+{
+    const QVariantMap now = allProperties();
+    QStringList changed;
+    for (const QString &name : { RulesProperty, AutoEnabledProperty, RuleInUseProperty }) {
+        if (now.value(name) != m_autoAnnounced.value(name)) {
+            m_autoAnnounced.insert(name, now.value(name));
+            changed.append(name);
+        }
+    }
+    if (!changed.isEmpty())
+        onPropertiesChanged(changed);
 }
 
 bool AdapterService::registerOn(QDBusConnection bus)
@@ -156,7 +235,7 @@ QString AdapterService::interfaceXml() const
     QFile file(QStringLiteral(":/dbus/com.veltrix.GamingAudio.Adapter.xml"));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    const QVariantMap now = m_control->properties();
+    const QVariantMap now = allProperties();
     QString xml;
     bool inComment = false;
     // One property per line in the description, so a line is kept or left.
@@ -230,7 +309,7 @@ bool AdapterService::handleProperties(
             QStringLiteral("no interface \"%1\" here").arg(interface)));
         return true;
     }
-    const QVariantMap values = m_control->properties();
+    const QVariantMap values = allProperties();
     if (member == QLatin1String("GetAll")) {
         connection.send(message.createReply(QVariant(onTheWire(values))));
         return true;
@@ -296,6 +375,8 @@ bool AdapterService::handleAdapter(const QDBusMessage &message, const QDBusConne
         m_control->renamePreset(args.at(0).toString(), args.at(1).toString(), answer);
     } else if (member == QLatin1String("StoreDefaults")) {
         m_control->saveDefaults(answer);
+    } else if (member.contains(QLatin1String("Automatic"))) {
+        return handleAutomatic(message, connection);
     } else if (member == QLatin1String("Activate")) {
         if (m_activate)
             m_activate();
@@ -306,11 +387,65 @@ bool AdapterService::handleAdapter(const QDBusMessage &message, const QDBusConne
     return true;
 }
 
+bool AdapterService::handleAutomatic(const QDBusMessage &message, const QDBusConnection &connection)
+{
+    if (!m_autos)
+        return false;
+    const QVariantList args = message.arguments();
+    const QString member = message.member();
+    const QString signature = message.signature();
+    auto answer = [&](const QString &refusal) {
+        connection.send(refusal.isEmpty()
+                ? message.createReply()
+                : message.createErrorReply(BusNames::error("BadInput"), refusal));
+        return true;
+    };
+    auto wrongArguments = [&](const char *expected) {
+        connection.send(message.createErrorReply(QDBusError::InvalidArgs,
+            QStringLiteral("%1 takes (%2), not (%3)")
+                .arg(member, QLatin1String(expected), signature)));
+        return true;
+    };
+    if (member == QLatin1String("AddAutomaticRule")) {
+        if (signature != QLatin1String("sss"))
+            return wrongArguments("sss");
+        AutoRule rule;
+        if (!AutoRules::parseTrigger(args.at(0).toString(), &rule.trigger))
+            return answer(QStringLiteral("the trigger is \"running\", \"front\" or \"gamemode\", "
+                                         "not \"%1\"")
+                              .arg(args.at(0).toString()));
+        rule.program = args.at(1).toString();
+        rule.preset = args.at(2).toString();
+        return answer(m_autos->add(rule));
+    }
+    if (member == QLatin1String("RemoveAutomaticRule")) {
+        if (signature != QLatin1String("i"))
+            return wrongArguments("i");
+        return answer(m_autos->remove(args.at(0).toInt()));
+    }
+    if (member == QLatin1String("MoveAutomaticRule")) {
+        if (signature != QLatin1String("ii"))
+            return wrongArguments("ii");
+        return answer(m_autos->move(args.at(0).toInt(), args.at(1).toInt()));
+    }
+    if (member == QLatin1String("SetAutomaticRuleEnabled")) {
+        if (signature != QLatin1String("ib"))
+            return wrongArguments("ib");
+        return answer(m_autos->setRuleEnabled(args.at(0).toInt(), args.at(1).toBool()));
+    }
+    if (member == QLatin1String("SetAutomaticEnabled")) {
+        if (signature != QLatin1String("b"))
+            return wrongArguments("b");
+        return answer(m_autos->setEnabled(args.at(0).toBool()));
+    }
+    return false;
+}
+
 void AdapterService::onPropertiesChanged(const QStringList &names)
 {
     if (!m_registered)
         return;
-    const QVariantMap values = m_control->properties();
+    const QVariantMap values = allProperties();
     QVariantMap changed;
     QStringList invalidated;
     for (const QString &name : names) {

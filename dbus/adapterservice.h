@@ -8,6 +8,7 @@
 #include <functional>
 
 class AdapterControl;
+class AutoPresets;
 class QDBusServiceWatcher;
 
 // The adapter object on the session bus (BusNames): read-only properties
@@ -23,6 +24,11 @@ public:
     AdapterService(
         AdapterControl *control, std::function<void()> activate, QObject *parent = nullptr);
     ~AdapterService() override;
+
+    // Adds the automatic presets (null: none) to the object: the properties
+    // AutomaticRules, AutomaticEnabled and AutomaticRuleInUse and the
+    // methods that change them. autos must outlive this.
+    void setAutomaticPresets(AutoPresets *autos);
 
     // Puts the object on the bus and claims the service name. False (with
     // nothing left registered) when either is taken.
@@ -52,8 +58,14 @@ private:
     void onPropertiesChanged(const QStringList &names);
     bool handleProperties(const QDBusMessage &message, const QDBusConnection &connection);
     bool handleAdapter(const QDBusMessage &message, const QDBusConnection &connection);
+    bool handleAutomatic(const QDBusMessage &message, const QDBusConnection &connection);
+    // The control's properties and the automatic presets'.
+    QVariantMap allProperties() const;
+    void onAutomaticChanged();
 
     AdapterControl *m_control;
+    AutoPresets *m_autos = nullptr;
+    QVariantMap m_autoAnnounced;
     std::function<void()> m_activate;
     QDBusConnection m_bus;
     bool m_registered = false;

@@ -11,7 +11,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev qttools5-dev qttools5-dev-tools
   libqcustomplot-dev libhidapi-dev libudev-dev libxcb1-dev
-  openssl dbus xvfb xdotool
+  openssl dbus
+  # the focus tests activate windows on a private X server
+  xdotool
   # validating the installed desktop entry and metainfo; cpack's library scan
   desktop-file-utils appstream file
   # a real X server for the start-up benchmark (xvfb-run)

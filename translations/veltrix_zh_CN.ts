@@ -684,6 +684,14 @@ Plug in the adapter; its controls appear here.</source>
             <source>Automatic presets</source>
             <translation>自动预设</translation>
         </message>
+        <message>
+            <source>Automatic presets…</source>
+            <translation>自动预设…</translation>
+        </message>
+        <message>
+            <source>Automatic presets: the adapter follows the game</source>
+            <translation>自动预设：适配器跟随游戏切换</translation>
+        </message>
     </context>
     <context>
         <name>PresetFrame</name>
@@ -951,6 +959,10 @@ Plug in the adapter; its controls appear here.</source>
             <source>Preset "%1" for %2 could not be used: %3</source>
             <translation>无法为 %2 使用预设“%1”：%3</translation>
         </message>
+        <message>
+            <source>There is no rule %1; there are no rules yet.</source>
+            <translation>没有规则 %1；目前还没有任何规则。</translation>
+        </message>
     </context>
     <context>
         <name>AutoRules</name>
@@ -981,6 +993,149 @@ Plug in the adapter; its controls appear here.</source>
         <message>
             <source>rule %1 is not valid</source>
             <translation>规则 %1 无效</translation>
+        </message>
+    </context>
+    <context>
+        <name>AutoPresetsDialog</name>
+        <message>
+            <source>Automatic presets</source>
+            <translation>自动预设</translation>
+        </message>
+        <message>
+            <source>&amp;Change presets automatically</source>
+            <translation>自动切换预设(&amp;C)</translation>
+        </message>
+        <message>
+            <source>First match wins: the rules are tried from the top, and the first one that holds puts its preset in use. When none holds any more, the settings from before come back.</source>
+            <translation>首个匹配优先：规则从上到下依次检查，第一条成立的规则会启用它的预设。当没有规则成立时，之前的设置会恢复。</translation>
+        </message>
+        <message>
+            <source>On</source>
+            <translation>启用</translation>
+        </message>
+        <message>
+            <source>When</source>
+            <translation>条件</translation>
+        </message>
+        <message>
+            <source>Program</source>
+            <translation>程序</translation>
+        </message>
+        <message>
+            <source>Preset</source>
+            <translation>预设</translation>
+        </message>
+        <message>
+            <source>State</source>
+            <translation>状态</translation>
+        </message>
+        <message>
+            <source>Move &amp;up</source>
+            <translation>上移(&amp;U)</translation>
+        </message>
+        <message>
+            <source>Move &amp;down</source>
+            <translation>下移(&amp;D)</translation>
+        </message>
+        <message>
+            <source>&amp;Remove</source>
+            <translation>删除(&amp;R)</translation>
+        </message>
+        <message>
+            <source>New rule</source>
+            <translation>新规则</translation>
+        </message>
+        <message>
+            <source>&amp;When:</source>
+            <translation>条件(&amp;W)：</translation>
+        </message>
+        <message>
+            <source>&amp;Program:</source>
+            <translation>程序(&amp;P)：</translation>
+        </message>
+        <message>
+            <source>Pre&amp;set:</source>
+            <translation>预设(&amp;S)：</translation>
+        </message>
+        <message>
+            <source>&amp;Add rule</source>
+            <translation>添加规则(&amp;A)</translation>
+        </message>
+        <message>
+            <source>This desktop does not let programs see which window is in front, so only rules for running programs and GameMode are offered.</source>
+            <translation>此桌面不允许程序查看哪个窗口在前台，因此只提供针对运行中程序和 GameMode 的规则。</translation>
+        </message>
+        <message>
+            <source>Show a &amp;notification when a rule changes the preset</source>
+            <translation>规则切换预设时显示通知(&amp;N)</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>关闭</translation>
+        </message>
+        <message>
+            <source>While running</source>
+            <translation>运行时</translation>
+        </message>
+        <message>
+            <source>While in front</source>
+            <translation>位于前台时</translation>
+        </message>
+        <message>
+            <source>While GameMode is active</source>
+            <translation>GameMode 启用时</translation>
+        </message>
+        <message>
+            <source>Rules, first match wins</source>
+            <translation>规则，首个匹配优先</translation>
+        </message>
+        <message>
+            <source>Program file name</source>
+            <translation>程序文件名</translation>
+        </message>
+        <message>
+            <source>A running program, or the file name of one, such as Shooter.exe</source>
+            <translation>正在运行的程序，或程序的文件名，例如 Shooter.exe</translation>
+        </message>
+        <message>
+            <source>Preset to use</source>
+            <translation>要使用的预设</translation>
+        </message>
+        <message>
+            <source>When the rule holds</source>
+            <translation>规则成立的条件</translation>
+        </message>
+        <message>
+            <source>Move the selected rule up</source>
+            <translation>上移所选规则</translation>
+        </message>
+        <message>
+            <source>Move the selected rule down</source>
+            <translation>下移所选规则</translation>
+        </message>
+        <message>
+            <source>Remove the selected rule</source>
+            <translation>删除所选规则</translation>
+        </message>
+        <message>
+            <source>Message</source>
+            <translation>消息</translation>
+        </message>
+        <message>
+            <source>on</source>
+            <translation>开</translation>
+        </message>
+        <message>
+            <source>off</source>
+            <translation>关</translation>
+        </message>
+        <message>
+            <source>Broken: no saved preset of this name</source>
+            <translation>无效：没有已保存的同名预设</translation>
+        </message>
+        <message>
+            <source>In use (first match)</source>
+            <translation>使用中（首个匹配）</translation>
         </message>
     </context>
 </TS>

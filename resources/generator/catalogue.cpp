@@ -134,6 +134,8 @@ QVector<Picture> pictureCatalogue()
         [] { return paintCommandButton(72, 30, "UPDATE", kWideButtonText); });
     add("language.png", 72, 30, "MainWindow languageBtn (hidden)",
         [] { return paintCommandButton(72, 30, "LANGUAGE", kWideButtonText); });
+    add("auto.png", 72, 30, "MainWindow autoBtn",
+        [] { return paintCommandButton(72, 30, "AUTO", kWideButtonText); });
     add("open.png", 62, 22, "UpdateDialog openBtn",
         [] { return paintCommandButton(62, 22, "OPEN", kDialogButtonText); });
     add("yes.png", 62, 22, "QuitDialog okBtn",

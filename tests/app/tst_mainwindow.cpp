@@ -281,6 +281,10 @@ void tst_MainWindow::trayClickShows()
     const QList<QAction *> actions = rig.window->systemTrayMenu()->actions();
     QCOMPARE(actions.first()->text(), QStringLiteral("Launch Veltrix Gaming Audio"));
     QCOMPARE(actions.last()->text(), QStringLiteral("Quit"));
+    bool automatic = false;
+    for (const QAction *action : actions)
+        automatic |= action->text() == QStringLiteral("Automatic presets…");
+    QVERIFY(automatic);
 
     // Through the icon's own signal, as the tray host reports it: a context
     // request leaves the window hidden, a click (all KDE and GNOME send) or

@@ -60,46 +60,46 @@ void tst_AutoRules::scannerFindsProcessesByChosenNames()
     NamedProcesses processes;
     ProcessScanner scanner;
     QVERIFY(scanner.scan());
-    QVERIFY(!scanner.isRunning(QStringLiteral("VxShooter")));
+    QVERIFY(!scanner.isRunning(QStringLiteral("RulesShooter")));
 
-    QProcess *copy = processes.startCopy(QStringLiteral("VxShooter"));
-    processes.startAs(QStringLiteral("C:\\Games\\Vx\\VxRacer.exe"));
+    QProcess *copy = processes.startCopy(QStringLiteral("RulesShooter"));
+    processes.startAs(QStringLiteral("C:\\Games\\Vx\\RulesRacer.exe"));
     QTRY_VERIFY_WITH_TIMEOUT(
-        scanner.scan() && scanner.isRunning(QStringLiteral("VxShooter")), 5000);
+        scanner.scan() && scanner.isRunning(QStringLiteral("RulesShooter")), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(
-        scanner.scan() && scanner.isRunning(QStringLiteral("vxracer.exe")), 5000);
-    QVERIFY(scanner.programs().contains(QStringLiteral("VxShooter")));
+        scanner.scan() && scanner.isRunning(QStringLiteral("rulesracer.exe")), 5000);
+    QVERIFY(scanner.programs().contains(QStringLiteral("RulesShooter")));
 
     NamedProcesses::stop(copy);
     QVERIFY(scanner.scan());
-    QVERIFY(!scanner.isRunning(QStringLiteral("VxShooter")));
-    QVERIFY(scanner.isRunning(QStringLiteral("vxracer.exe")));
+    QVERIFY(!scanner.isRunning(QStringLiteral("RulesShooter")));
+    QVERIFY(scanner.isRunning(QStringLiteral("rulesracer.exe")));
 }
 
 void tst_AutoRules::scannerSeesALauncherBecomeTheGame()
 {
     NamedProcesses processes;
     ProcessScanner scanner;
-    processes.startLauncherOf(QStringLiteral("VxLaunched"), QStringLiteral("0.5"));
+    processes.startLauncherOf(QStringLiteral("RulesLaunched"), QStringLiteral("0.5"));
     QVERIFY(scanner.scan());
-    QVERIFY(!scanner.isRunning(QStringLiteral("VxLaunched")));
+    QVERIFY(!scanner.isRunning(QStringLiteral("RulesLaunched")));
     // The same PID and /proc entry, another program after exec().
     QTRY_VERIFY_WITH_TIMEOUT(
-        scanner.scan() && scanner.isRunning(QStringLiteral("VxLaunched")), 3000);
+        scanner.scan() && scanner.isRunning(QStringLiteral("RulesLaunched")), 3000);
 }
 
 void tst_AutoRules::scannerForgetsEndedProcessesAndOtherUsers()
 {
     NamedProcesses processes;
-    processes.startCopy(QStringLiteral("VxMine"));
+    processes.startCopy(QStringLiteral("RulesMine"));
     // Another user's view of the same /proc: nothing of ours counts.
     ProcessScanner stranger(QStringLiteral("/proc"), ::getuid() + 4242);
     ProcessScanner own;
-    QTRY_VERIFY_WITH_TIMEOUT(own.scan() && own.isRunning(QStringLiteral("VxMine")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(own.scan() && own.isRunning(QStringLiteral("RulesMine")), 5000);
     QVERIFY(stranger.scan());
-    QVERIFY(!stranger.isRunning(QStringLiteral("VxMine")));
-    QVERIFY(
-        stranger.programs().isEmpty() || !stranger.programs().contains(QStringLiteral("VxMine")));
+    QVERIFY(!stranger.isRunning(QStringLiteral("RulesMine")));
+    QVERIFY(stranger.programs().isEmpty()
+        || !stranger.programs().contains(QStringLiteral("RulesMine")));
     // No /proc at all is a failed scan, not a crash.
     ProcessScanner nowhere(QStringLiteral("/nonexistent-proc"));
     QVERIFY(!nowhere.scan());
@@ -118,34 +118,35 @@ void tst_AutoRules::scannerReadsOnlyNewProcesses()
         file.open(QIODevice::WriteOnly);
         file.write(cmdline);
     };
-    addProcess(100, QStringLiteral("/usr/games/VxShooter"), QByteArray("VxShooter\0-fast\0", 17));
-    addProcess(200, QStringLiteral("/usr/bin/wine"), QByteArray("C:\\VxRacer.exe\0", 16));
+    addProcess(
+        100, QStringLiteral("/usr/games/RulesShooter"), QByteArray("RulesShooter\0-fast\0", 19));
+    addProcess(200, QStringLiteral("/usr/bin/wine"), QByteArray("C:\\RulesRacer.exe\0", 18));
     QDir().mkpath(proc.filePath(QStringLiteral("self")));
 
     ProcessScanner scanner(proc.path(), ::getuid(), 0);
     QVERIFY(scanner.scan());
     QCOMPARE(scanner.lastRead(), 2);
     QCOMPARE(scanner.programs(),
-        (QStringList {
-            QStringLiteral("vxracer.exe"), QStringLiteral("VxShooter"), QStringLiteral("wine") }));
+        (QStringList { QStringLiteral("rulesracer.exe"), QStringLiteral("RulesShooter"),
+            QStringLiteral("wine") }));
     QVERIFY(scanner.scan());
     QCOMPARE(scanner.lastRead(), 0);
 
     // A new process under a freed PID is a new entry: read again.
     // (Made before the old one goes, so the file system cannot hand the
     // freed inode number straight back.)
-    addProcess(1000, QStringLiteral("/usr/bin/VxChat"), QByteArray("VxChat", 6));
+    addProcess(1000, QStringLiteral("/usr/bin/RulesChat"), QByteArray("RulesChat", 9));
     QDir(proc.filePath(QStringLiteral("100"))).removeRecursively();
     QVERIFY(QDir(proc.path()).rename(QStringLiteral("1000"), QStringLiteral("100")));
     QVERIFY(scanner.scan());
     QCOMPARE(scanner.lastRead(), 1);
-    QVERIFY(!scanner.isRunning(QStringLiteral("VxShooter")));
-    QVERIFY(scanner.isRunning(QStringLiteral("VxChat")));
+    QVERIFY(!scanner.isRunning(QStringLiteral("RulesShooter")));
+    QVERIFY(scanner.isRunning(QStringLiteral("RulesChat")));
 
     QDir(proc.filePath(QStringLiteral("200"))).removeRecursively();
     QVERIFY(scanner.scan());
     QCOMPARE(scanner.processCount(), 1);
-    QVERIFY(!scanner.isRunning(QStringLiteral("vxracer.exe")));
+    QVERIFY(!scanner.isRunning(QStringLiteral("rulesracer.exe")));
     QVERIFY(!scanner.isRunning(QStringLiteral("wine")));
 }
 

@@ -132,8 +132,8 @@ void tst_FrontWindow::followsTheActivatedWindow()
 
     NamedProcesses processes;
     // The stubs connect to the display the environment names.
-    const QString shooter = startWindow(processes, QStringLiteral("VxShooter"));
-    const QString music = startWindow(processes, QStringLiteral("VxMusic"));
+    const QString shooter = startWindow(processes, QStringLiteral("FrontShooter"));
+    const QString music = startWindow(processes, QStringLiteral("FrontMusic"));
     QVERIFY(!shooter.isEmpty() && !music.isEmpty());
 
     FrontWindow front;
@@ -143,9 +143,9 @@ void tst_FrontWindow::followsTheActivatedWindow()
     QSignalSpy changed(&front, &FrontWindow::frontChanged);
 
     QVERIFY(activate(server, shooter));
-    QTRY_VERIFY_WITH_TIMEOUT(front.front().contains(QStringLiteral("VxShooter")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(front.front().contains(QStringLiteral("FrontShooter")), 5000);
     QVERIFY(activate(server, music));
-    QTRY_VERIFY_WITH_TIMEOUT(front.front().contains(QStringLiteral("VxMusic")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(front.front().contains(QStringLiteral("FrontMusic")), 5000);
     QCOMPARE(changed.count(), 2);
 
     // Activating the window in front again changes nothing.

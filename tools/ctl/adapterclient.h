@@ -31,6 +31,11 @@ public:
     virtual void setBand(int band, const QVariantMap &fields, const Reply &reply) = 0;
     virtual void usePreset(const QString &name, const Reply &reply) = 0;
     virtual void savePreset(const QString &name, const Reply &reply) = 0;
+    // A change of the automatic presets: a method of the adapter object
+    // (AddAutomaticRule, RemoveAutomaticRule, SetAutomaticEnabled, ...) with
+    // its arguments.
+    virtual void automatic(const QString &method, const QVariantList &arguments, const Reply &reply)
+        = 0;
     // Starts reporting changes through propertiesChanged; false with *answer
     // when changes cannot be followed.
     virtual bool startMonitor(Answer *answer) = 0;

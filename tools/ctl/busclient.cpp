@@ -39,6 +39,16 @@ QVariant plain(const QVariant &value)
         QVariantList list;
         argument.beginArray();
         while (!argument.atEnd()) {
+            // The automatic rules, a(sssb): each a list of its fields.
+            if (argument.currentType() == QDBusArgument::StructureType) {
+                QVariantList fields;
+                argument.beginStructure();
+                while (!argument.atEnd())
+                    fields.append(plain(argument.asVariant()));
+                argument.endStructure();
+                list.append(QVariant(fields));
+                continue;
+            }
             QVariantMap map;
             argument >> map;
             for (auto it = map.begin(); it != map.end(); ++it)
@@ -129,6 +139,11 @@ void BusClient::usePreset(const QString &name, const Reply &reply)
 void BusClient::savePreset(const QString &name, const Reply &reply)
 {
     call(QStringLiteral("SavePreset"), { name }, reply);
+}
+
+void BusClient::automatic(const QString &method, const QVariantList &arguments, const Reply &reply)
+{
+    call(method, arguments, reply);
 }
 
 bool BusClient::startMonitor(Answer *answer)

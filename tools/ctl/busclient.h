@@ -21,6 +21,8 @@ public:
     void setBand(int band, const QVariantMap &fields, const Reply &reply) override;
     void usePreset(const QString &name, const Reply &reply) override;
     void savePreset(const QString &name, const Reply &reply) override;
+    void automatic(
+        const QString &method, const QVariantList &arguments, const Reply &reply) override;
     bool startMonitor(Answer *answer) override;
 
 private slots:

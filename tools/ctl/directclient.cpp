@@ -1,5 +1,6 @@
 #include "tools/ctl/directclient.h"
 
+#include "automation/autopresets.h"
 #include "control/adaptercontrol.h"
 #include "control/storedpresets.h"
 #include "device/device.h"
@@ -52,12 +53,22 @@ DirectClient::DirectClient(HidTransport *transport, QObject *parent)
 DirectClient::~DirectClient()
 {
     // The control answers from the Device, so it goes first.
+    m_autos.reset();
     m_control.reset();
     m_presets.reset();
 }
 
+void DirectClient::openRules()
+{
+    if (m_autos)
+        return;
+    m_autos = std::make_unique<AutoPresets>(m_control.get(), AutoPresets::Mode::EditOnly);
+    m_autos->load();
+}
+
 bool DirectClient::open(Answer *answer)
 {
+    openRules();
     m_device->scanDevice();
     if (!m_device->isOnline()) {
         *answer = { NoAdapter, QStringLiteral("no adapter found") };
@@ -85,7 +96,37 @@ bool DirectClient::open(Answer *answer)
 bool DirectClient::properties(QVariantMap *values, Answer *)
 {
     *values = m_control->properties();
+    if (m_autos) {
+        values->insert(QStringLiteral("AutomaticRules"), m_autos->rulesAsList());
+        values->insert(QStringLiteral("AutomaticEnabled"), m_autos->isEnabled());
+        // Which rule wins is known only to the running program.
+        values->insert(QStringLiteral("AutomaticRuleInUse"), -1);
+    }
     return true;
+}
+
+void DirectClient::automatic(
+    const QString &method, const QVariantList &arguments, const Reply &reply)
+{
+    openRules();
+    QString refusal;
+    if (method == QLatin1String("AddAutomaticRule")) {
+        AutoRule rule;
+        if (!AutoRules::parseTrigger(arguments.value(0).toString(), &rule.trigger)) {
+            reply({ BadInput, QStringLiteral("the trigger is running, front or gamemode") });
+            return;
+        }
+        rule.program = arguments.value(1).toString();
+        rule.preset = arguments.value(2).toString();
+        refusal = m_autos->add(rule);
+    } else if (method == QLatin1String("RemoveAutomaticRule")) {
+        refusal = m_autos->remove(arguments.value(0).toInt());
+    } else if (method == QLatin1String("SetAutomaticEnabled")) {
+        refusal = m_autos->setEnabled(arguments.value(0).toBool());
+    } else {
+        refusal = QStringLiteral("%1 is not done without the running program").arg(method);
+    }
+    reply(refusal.isEmpty() ? Answer {} : Answer { BadInput, refusal });
 }
 
 void DirectClient::setSetting(const QString &name, const QString &value, const Reply &reply)

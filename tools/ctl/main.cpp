@@ -35,6 +35,11 @@ const char Usage[] = R"(Commands:
   preset use NAME                 load a saved preset into the adapter
   preset save NAME                store the adapter's settings under a preset
   monitor [--json]                one line per change until interrupted
+  auto list [--json]              the automatic presets' rules, numbered from 1
+  auto add --program NAME --preset NAME [--trigger running|front|gamemode]
+                                  a rule at the end (gamemode needs no program)
+  auto remove N                   remove rule N
+  auto on|off                     switch automatic presets on or off
 
 Talks to the running program over the session bus; without it, opens the
 adapter itself. Exit codes: 0 done, 1 usage or bad value, 2 no adapter,
@@ -276,6 +281,65 @@ int preset(AdapterClient &client, const Invocation &cmd)
     return usage(QStringLiteral("preset takes: list, use NAME or save NAME"));
 }
 
+int automatic(AdapterClient &client, const Invocation &cmd)
+{
+    const QString action = cmd.args.value(0);
+    const QString usageText = QStringLiteral(
+        "auto takes: list, add --program NAME --preset NAME [--trigger running|front|gamemode], "
+        "remove N, on or off");
+    if (action == QLatin1String("list") && cmd.args.size() == 1) {
+        QVariantMap values;
+        AdapterClient::Answer answer;
+        if (!client.properties(&values, &answer))
+            return fail(answer.code, answer.message);
+        if (cmd.json)
+            printJson(CtlOutput::rulesJson(values));
+        else
+            print(CtlOutput::rulesText(values));
+        return 0;
+    }
+    if ((action == QLatin1String("on") || action == QLatin1String("off")) && cmd.args.size() == 1) {
+        const bool on = action == QLatin1String("on");
+        return waitFor([&](const AdapterClient::Reply &r) {
+            client.automatic(QStringLiteral("SetAutomaticEnabled"), { on }, r);
+        });
+    }
+    if (action == QLatin1String("remove") && cmd.args.size() == 2) {
+        bool ok = false;
+        const int number = cmd.args.at(1).toInt(&ok);
+        if (!ok)
+            return usage(QStringLiteral("N must be a rule number, not \"%1\"").arg(cmd.args.at(1)));
+        return waitFor([&](const AdapterClient::Reply &r) {
+            client.automatic(QStringLiteral("RemoveAutomaticRule"), { number - 1 }, r);
+        });
+    }
+    if (action == QLatin1String("add")) {
+        QString program;
+        QString preset;
+        QString trigger = QStringLiteral("running");
+        for (int i = 1; i < cmd.args.size(); i += 2) {
+            const QString option = cmd.args.at(i);
+            if (i + 1 >= cmd.args.size())
+                return usage(QStringLiteral("%1 needs a value").arg(option));
+            const QString value = cmd.args.at(i + 1);
+            if (option == QLatin1String("--program"))
+                program = value;
+            else if (option == QLatin1String("--preset"))
+                preset = value;
+            else if (option == QLatin1String("--trigger"))
+                trigger = value;
+            else
+                return usage(QStringLiteral("unknown option \"%1\"; ").arg(option) + usageText);
+        }
+        if (preset.isEmpty() || (program.isEmpty() && trigger != QLatin1String("gamemode")))
+            return usage(usageText);
+        return waitFor([&](const AdapterClient::Reply &r) {
+            client.automatic(QStringLiteral("AddAutomaticRule"), { trigger, program, preset }, r);
+        });
+    }
+    return usage(usageText);
+}
+
 int monitor(AdapterClient &client, const Invocation &cmd)
 {
     QVariantMap values;
@@ -287,8 +351,12 @@ int monitor(AdapterClient &client, const Invocation &cmd)
         [&model, json = cmd.json](const QVariantMap &changed) {
             if (changed.contains(QStringLiteral("Model")))
                 model = changed.value(QStringLiteral("Model")).toString();
-            for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+            for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+                // The automatic presets have their own command (auto list).
+                if (CtlOutput::nameOf(it.key(), model).isEmpty())
+                    continue;
                 print(CtlOutput::changeLine(it.key(), it.value(), model, json) + QLatin1Char('\n'));
+            }
         });
     return QCoreApplication::exec();
 }
@@ -332,7 +400,7 @@ int main(int argc, char *argv[])
     parser.addOption(jsonOption);
     parser.addOption(simulateOption);
     parser.addPositionalArgument(QStringLiteral("command"),
-        QStringLiteral("status, get, set, eq, preset or monitor, then its arguments."));
+        QStringLiteral("status, get, set, eq, preset, monitor or auto, then its arguments."));
     if (!parser.parse(QCoreApplication::arguments()))
         return usage(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -353,7 +421,7 @@ int main(int argc, char *argv[])
     const QList<QPair<QString, Handler>> handlers { { QStringLiteral("status"), status },
         { QStringLiteral("get"), get }, { QStringLiteral("set"), set },
         { QStringLiteral("eq"), eq }, { QStringLiteral("preset"), preset },
-        { QStringLiteral("monitor"), monitor } };
+        { QStringLiteral("monitor"), monitor }, { QStringLiteral("auto"), automatic } };
     Handler handler = nullptr;
     for (const auto &entry : handlers) {
         if (entry.first == name)
@@ -387,6 +455,11 @@ int main(int argc, char *argv[])
         }
     }
     DirectClient client(transport.get());
+    // The rules are the program's configuration: no adapter needed.
+    if (handler == automatic && !transport) {
+        client.openRules();
+        return handler(client, cmd);
+    }
     AdapterClient::Answer answer;
     if (!client.open(&answer))
         return fail(answer.code, answer.message);

@@ -132,6 +132,45 @@ QJsonObject presetsJson(const QVariantMap &values)
         { QStringLiteral("current"), values.value(QStringLiteral("CurrentPreset")).toString() } };
 }
 
+QString rulesText(const QVariantMap &values)
+{
+    const int inUse = values.value(QStringLiteral("AutomaticRuleInUse"), -1).toInt();
+    QString text = QStringLiteral("automatic presets: %1 (first match wins)\n")
+                       .arg(values.value(QStringLiteral("AutomaticEnabled")).toBool()
+                               ? QStringLiteral("on")
+                               : QStringLiteral("off"));
+    const QVariantList rules = values.value(QStringLiteral("AutomaticRules")).toList();
+    for (int i = 0; i < rules.size(); ++i) {
+        const QVariantList rule = rules.at(i).toList();
+        text += QStringLiteral("%1. %2 %3 -> %4%5%6\n")
+                    .arg(i + 1)
+                    .arg(rule.value(0).toString(), rule.value(1).toString(),
+                        rule.value(2).toString(),
+                        rule.value(3).toBool() ? QString() : QStringLiteral(" (off)"),
+                        i == inUse ? QStringLiteral(" (in use)") : QString());
+    }
+    return text;
+}
+
+QJsonObject rulesJson(const QVariantMap &values)
+{
+    const int inUse = values.value(QStringLiteral("AutomaticRuleInUse"), -1).toInt();
+    QJsonArray list;
+    const QVariantList rules = values.value(QStringLiteral("AutomaticRules")).toList();
+    for (int i = 0; i < rules.size(); ++i) {
+        const QVariantList rule = rules.at(i).toList();
+        list.append(QJsonObject { { QStringLiteral("number"), i + 1 },
+            { QStringLiteral("trigger"), rule.value(0).toString() },
+            { QStringLiteral("program"), rule.value(1).toString() },
+            { QStringLiteral("preset"), rule.value(2).toString() },
+            { QStringLiteral("enabled"), rule.value(3).toBool() },
+            { QStringLiteral("in_use"), i == inUse } });
+    }
+    return { { QStringLiteral("schema"), SchemaVersion },
+        { QStringLiteral("enabled"), values.value(QStringLiteral("AutomaticEnabled")).toBool() },
+        { QStringLiteral("rules"), list } };
+}
+
 QString statusText(const QVariantMap &values)
 {
     const QString code = model(values);

@@ -22,6 +22,9 @@ QString bandsText(const QVariantList &bands);
 QJsonObject bandsJson(const QVariantList &bands);
 QString presetsText(const QVariantMap &values);
 QJsonObject presetsJson(const QVariantMap &values);
+// The automatic presets: the master switch and the rules, numbered from 1.
+QString rulesText(const QVariantMap &values);
+QJsonObject rulesJson(const QVariantMap &values);
 // One value as the command line shows it ("on", "-12.5 dB").
 QString valueText(const QString &name, const QVariant &value, const QString &model);
 QJsonObject valueJson(const QString &name, const QVariant &value, const QString &model);

@@ -7,7 +7,7 @@ _veltrix_ctl()
         words=("${COMP_WORDS[@]}")
         cword=$COMP_CWORD
     }
-    local commands="status get set eq preset monitor"
+    local commands="status get set eq preset monitor auto"
     local settings="mic-mute mic-volume headphone-mute headphone-volume sidetone stereo stereo-value echo echo-level echo-loop-ratio echo-delay voice voice-ratio"
     local switches="mic-mute headphone-mute sidetone stereo echo voice"
     local options="--json --help --version --simulate"
@@ -54,6 +54,16 @@ _veltrix_ctl()
         fi ;;
     preset)
         [[ $n == 1 ]] && COMPREPLY=($(compgen -W "list use save" -- "$cur")) ;;
+    auto)
+        if [[ $n == 1 ]]; then
+            COMPREPLY=($(compgen -W "list add remove on off" -- "$cur"))
+        elif [[ ${words[at + 1]} == add ]]; then
+            if [[ ${words[cword - 1]} == --trigger ]]; then
+                COMPREPLY=($(compgen -W "running front gamemode" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "--program --preset --trigger" -- "$cur"))
+            fi
+        fi ;;
     esac
 }
 complete -F _veltrix_ctl veltrix-ctl
