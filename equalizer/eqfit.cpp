@@ -203,6 +203,118 @@ public:
         resetSteps();
     }
 
+    // Levenberg-Marquardt over every band's frequency, gain and Q at once, in
+    // finer steps than the controls' (0.1 Hz, 0.1 dB, Q 0.001: what the
+    // designer resolves), with the Jacobian from differences of the fixed-
+    // point curves. The bands are then rounded to the controls' steps; the
+    // pattern search finishes from there.
+    void refine(int iterations = 30)
+    {
+        const int n = grid().size();
+        QVector<Fine> fine(m_count);
+        for (int b = 0; b < m_count; ++b)
+            fine[b] = { m_bands[b].type, double(m_bands[b].freq), m_bands[b].gain10 / 10.0,
+                m_bands[b].q10 / 10.0 };
+        QVector<QVector<double>> curves(m_count, QVector<double>(n));
+        QVector<double> resid(n);
+        auto errorNow = [&] {
+            for (int k = 0; k < n; ++k) {
+                double sum = -m_target[k];
+                for (int b = 0; b < m_count; ++b)
+                    sum += curves[b][k];
+                resid[k] = sum;
+            }
+            return errorOf(resid.constData());
+        };
+        for (int b = 0; b < m_count; ++b)
+            fineCurve(b, fine[b], curves[b].data());
+        double error = errorNow();
+        double damping = 1e-2;
+        QVector<double> column(n);
+        for (int it = 0; it < iterations; ++it) {
+            // Parameters: (band, 0 log frequency | 1 gain | 2 log Q); a flat
+            // band moves only its gain.
+            QVector<QPair<int, int>> params;
+            for (int b = 0; b < m_count; ++b) {
+                const bool pass = isPass(fine[b].type);
+                const bool flat = !pass && std::fabs(fine[b].gain) < 0.05;
+                if (!flat)
+                    params.append({ b, 0 });
+                if (!pass)
+                    params.append({ b, 1 });
+                if (!flat)
+                    params.append({ b, 2 });
+            }
+            const int m = params.size();
+            QVector<QVector<double>> jacobian(m, QVector<double>(n));
+            for (int p = 0; p < m; ++p) {
+                const int b = params[p].first;
+                Fine moved = fine[b];
+                const double step = nudge(b, &moved, params[p].second);
+                fineCurve(b, moved, column.data());
+                for (int k = 0; k < n; ++k)
+                    jacobian[p][k] = step != 0 ? (column[k] - curves[b][k]) / step : 0.0;
+            }
+            QVector<double> a(m * m, 0.0), g(m, 0.0);
+            for (int i = 0; i < m; ++i) {
+                for (int j = i; j < m; ++j) {
+                    double sum = 0;
+                    for (int k = 0; k < n; ++k)
+                        sum += m_weight[k] * jacobian[i][k] * jacobian[j][k];
+                    a[i * m + j] = a[j * m + i] = sum;
+                }
+                double sum = 0;
+                for (int k = 0; k < n; ++k)
+                    sum -= m_weight[k] * jacobian[i][k] * resid[k];
+                g[i] = sum;
+            }
+            bool improved = false;
+            for (int attempt = 0; attempt < 6 && !improved; ++attempt) {
+                QVector<double> damped = a;
+                for (int i = 0; i < m; ++i)
+                    damped[i * m + i] += damping * a[i * m + i] + 1e-9;
+                QVector<double> x;
+                if (!solve(damped, g, m, &x)) {
+                    damping *= 4;
+                    continue;
+                }
+                QVector<Fine> trial = fine;
+                for (int p = 0; p < m; ++p)
+                    shift(params[p].first, &trial[params[p].first], params[p].second, x[p]);
+                QVector<QVector<double>> before = curves;
+                for (int b = 0; b < m_count; ++b) {
+                    if (!(trial[b] == fine[b]))
+                        fineCurve(b, trial[b], curves[b].data());
+                }
+                const double trialError = errorNow();
+                if (trialError < error) {
+                    improved = error - trialError > 1e-6 * error;
+                    fine = trial;
+                    error = trialError;
+                    damping = std::max(1e-7, damping / 3);
+                    if (!improved)
+                        break;
+                } else {
+                    curves = before;
+                    errorNow();
+                    damping *= 4;
+                }
+            }
+            if (!improved)
+                break;
+        }
+        QVector<Band> rounded(m_count);
+        for (int b = 0; b < m_count; ++b) {
+            rounded[b] = { fine[b].type, int(std::lround(fine[b].freq)),
+                int(std::lround(fine[b].gain * 10)), int(std::lround(fine[b].q * 10)) };
+        }
+        const QVector<Band> before = m_bands;
+        const double beforeError = m_error;
+        start(rounded);
+        if (m_error > beforeError)
+            start(before);
+    }
+
     // Alternates a joint solve of the gains with a pattern search over every
     // band's gain, frequency and Q, until no step improves.
     void descend(int sweeps = kSweeps)
@@ -245,6 +357,7 @@ public:
                 }
                 normalise(b, &band);
                 replace(b, band);
+                refine();
                 descend(kSweeps / 2);
                 if (m_error >= beforeError)
                     start(before);
@@ -274,6 +387,7 @@ public:
                 band.gain10 = unit(random) < 0.5 ? -30 : 30;
         }
         start(bands);
+        refine();
         descend();
         if (m_error >= beforeError)
             start(before);
@@ -285,6 +399,78 @@ public:
 
 private:
     enum class Parameter { Gain, Freq, Q };
+    // A band between the controls' steps, for the refinement.
+    struct Fine {
+        int type = EqBell;
+        double freq = 1000;
+        double gain = 0;
+        double q = 1;
+        bool operator==(const Fine &o) const
+        {
+            return type == o.type && freq == o.freq && gain == o.gain && q == o.q;
+        }
+    };
+
+    double qCeiling(int type) const { return (isPass(type) ? kPassQHighest : kQHighest) / 10.0; }
+
+    // Keeps a fine band within its limits, on the designer's own steps.
+    void clampFine(int b, Fine *f) const
+    {
+        f->freq
+            = std::round(
+                  qBound(double(m_limits[b].minimum), f->freq, double(m_limits[b].maximum)) * 10)
+            / 10;
+        f->gain = std::round(qBound(-12.0, f->gain, 12.0) * 10) / 10;
+        f->q = std::round(qBound(kQLowest / 10.0, f->q, qCeiling(f->type)) * 1000) / 1000;
+    }
+
+    void fineCurve(int, const Fine &f, double *out)
+    {
+        ++m_evaluations;
+        EqBandState s;
+        s.type = f.type;
+        s.freq = f.freq;
+        s.gain = isPass(f.type) ? kEqPassBandGain : f.gain;
+        s.q = f.q;
+        s.enabled = isPass(f.type) || f.gain != 0;
+        // The designer truncates: half a step up keeps 45.3 Hz at 453.
+        s.freq += 0.004;
+        s.q += 0.0004;
+        s.gain += f.gain > 0 ? 0.004 : (f.gain < 0 ? -0.004 : 0);
+        bandCurve(s, out);
+    }
+
+    // Moves one parameter a small step for a difference quotient; returns
+    // the step actually taken, in the parameter's own unit (log Hz, dB, log Q).
+    double nudge(int b, Fine *f, int kind) const
+    {
+        const Fine before = *f;
+        if (kind == 0) {
+            const double up = f->freq * 1.03 <= m_limits[b].maximum ? 1.03 : 1 / 1.03;
+            f->freq *= up;
+        } else if (kind == 1) {
+            f->gain += f->gain + 0.5 <= 12 ? 0.5 : -0.5;
+        } else {
+            f->q *= f->q * 1.05 <= qCeiling(f->type) ? 1.05 : 1 / 1.05;
+        }
+        clampFine(b, f);
+        if (kind == 0)
+            return std::log(f->freq / before.freq);
+        if (kind == 1)
+            return f->gain - before.gain;
+        return std::log(f->q / before.q);
+    }
+
+    void shift(int b, Fine *f, int kind, double delta) const
+    {
+        if (kind == 0)
+            f->freq *= std::exp(qBound(-0.7, delta, 0.7));
+        else if (kind == 1)
+            f->gain += qBound(-6.0, delta, 6.0);
+        else
+            f->q *= std::exp(qBound(-1.0, delta, 1.0));
+        clampFine(b, f);
+    }
     struct Steps {
         double gain = 20; // 0.1 dB units
         double freq = 0.2; // log ratio
@@ -633,12 +819,19 @@ EqFitResult fitEqualizer(const QVector<double> &target, int bank,
         starts.append(fitter.filterStart(filters));
     QVector<Band> best;
     double bestError = 0;
+    // From each start, the pattern search alone and after the joint
+    // refinement: they end in different valleys often enough that taking
+    // the better pays for the second search.
     for (const QVector<Band> &start : starts) {
-        fitter.start(start);
-        fitter.descend();
-        if (best.isEmpty() || fitter.error() < bestError) {
-            best = fitter.bands();
-            bestError = fitter.error();
+        for (bool refined : { false, true }) {
+            fitter.start(start);
+            if (refined)
+                fitter.refine();
+            fitter.descend();
+            if (best.isEmpty() || fitter.error() < bestError) {
+                best = fitter.bands();
+                bestError = fitter.error();
+            }
         }
     }
     fitter.start(best);

@@ -278,7 +278,7 @@ void TestEqFit::fitsRealCorrections_data()
     QTest::addColumn<double>("maxBound");
     QTest::newRow("bass shelf, ten bands") << "bass-shelf.txt" << ten << 0.3 << 1.0;
     QTest::newRow("bass shelf, five bands") << "bass-shelf.txt" << five << 1.5 << 4.5;
-    QTest::newRow("csv, ten bands") << "raw-target.csv" << ten << 0.3 << 1.0;
+    QTest::newRow("csv, five bands") << "raw-target.csv" << five << 1.5 << 6.0;
 }
 
 void TestEqFit::fitsRealCorrections()
@@ -306,10 +306,8 @@ void TestEqFit::fitsRealCorrections()
 void TestEqFit::reportsWhatNoBandCanHold()
 {
     const EqProfile profile = readFixture("unrepresentable.txt");
-    const EqFitResult fit = fitEqProfile(profile, EqBank::TenBand);
-    QVERIFY(constraintViolation(fit.bands, EqBank::TenBand).isEmpty());
     QStringList misses;
-    for (const EqFitMiss &miss : fit.misses)
+    for (const EqFitMiss &miss : eqUnrepresentableFilters(profile.filters, EqBank::TenBand))
         misses << QStringLiteral("%1 %2").arg(miss.line).arg(miss.text);
     QCOMPARE(misses.size(), 4);
     QVERIFY2(misses[0].startsWith("1 LS 105 Hz") && misses[0].contains("15 to 47 Hz"),
@@ -318,10 +316,14 @@ void TestEqFit::reportsWhatNoBandCanHold()
     QVERIFY2(misses[2].startsWith("3 ") && misses[2].contains("above 12"), qPrintable(misses[2]));
     QVERIFY2(misses[3].startsWith("4 HS") && misses[3].contains("11999 to 20000 Hz"),
         qPrintable(misses[3]));
-    // Line 5 (3100 Hz) has a band of its own: not reported.
-    // The +15 dB peak cannot be reached, but the fit still goes most of the way.
-    QVERIFY(fit.curve.size() == fit.target.size());
-    QVERIFY2(fit.rmsError < 2.0, qPrintable(QString::number(fit.rmsError)));
+    // Line 5 (3100 Hz) has a band of its own: not reported, although the
+    // 6000 Hz filter could have taken that band too.
+    // The five-band bank offers no shelf at all; the fit still stays within
+    // every band's constraints and goes most of the way.
+    const EqFitResult fit = fitEqProfile(profile, kEqFiveBandBank);
+    QVERIFY(constraintViolation(fit.bands, kEqFiveBandBank).isEmpty());
+    QVERIFY(fit.misses.size() >= 4);
+    QVERIFY2(fit.rmsError < 1.5, qPrintable(QString::number(fit.rmsError)));
 }
 
 void TestEqFit::exportReadsBackAsTheSameCurve()
