@@ -213,7 +213,7 @@ void tst_Ctl::eqImportThenExport()
     file.close();
 
     const Run run = ctl({ "eq", "import", path });
-    QCOMPARE(run.code, 0);
+    QVERIFY2(run.code == 0, qPrintable(run.err));
     QVERIFY2(run.out.startsWith("fit: rms 0.0") && run.out.contains("skipped: line 7"),
         qPrintable(run.out));
     // The five bands the adapter now holds draw the profile's curve.
@@ -229,7 +229,7 @@ void tst_Ctl::eqImportThenExport()
     QVERIFY2(rms < 0.1, qPrintable(QString::number(rms)));
 
     const Run exported = ctl({ "eq", "export" });
-    QCOMPARE(exported.code, 0);
+    QVERIFY2(exported.code == 0, qPrintable(exported.err));
     const EqProfileResult back = parseApoProfile(exported.out.toUtf8());
     QVERIFY2(back.ok, qPrintable(exported.out));
     QCOMPARE(back.profile.filters.size(), 5);
