@@ -28,7 +28,7 @@ double millisSince(Clock::time_point start)
 // One refresh of every band of the bank, in milliseconds (median of 9).
 double floorMillis(int bank)
 {
-    QVector<EqBandState> bands(eqBandCount(bank));
+    QVector<EqBandState> bands(EqBank::bandCount(bank));
     const QVector<int> centres = eqBandCentres(bank);
     for (int b = 0; b < bands.size(); ++b)
         bands[b] = { true, EqBell, b % 2 ? 3.0 : -3.0, double(centres[b]), 1.4 };
@@ -63,8 +63,8 @@ int main(int argc, char **argv)
     const QStringList files
         = dir.entryList({ QStringLiteral("*.txt"), QStringLiteral("*.csv") }, QDir::Files);
     double slowest = 0, worstRatio = 0;
-    for (int bank : { kEqTenBandBank, kEqFiveBandBank }) {
-        const int bands = eqBandCount(bank);
+    for (int bank : { EqBank::TenBand, EqBank::FiveBand }) {
+        const int bands = EqBank::bandCount(bank);
         const double floor = floorMillis(bank);
         std::printf("eqfit_floor_refresh_%d: %.3f ms\n", bands, floor);
         for (const QString &file : files) {

@@ -320,8 +320,8 @@ void TestEqFit::reportsWhatNoBandCanHold()
     // 6000 Hz filter could have taken that band too.
     // The five-band bank offers no shelf at all; the fit still stays within
     // every band's constraints and goes most of the way.
-    const EqFitResult fit = fitEqProfile(profile, kEqFiveBandBank);
-    QVERIFY(constraintViolation(fit.bands, kEqFiveBandBank).isEmpty());
+    const EqFitResult fit = fitEqProfile(profile, EqBank::FiveBand);
+    QVERIFY(constraintViolation(fit.bands, EqBank::FiveBand).isEmpty());
     QVERIFY(fit.misses.size() >= 4);
     QVERIFY2(fit.rmsError < 1.5, qPrintable(QString::number(fit.rmsError)));
 }
