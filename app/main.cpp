@@ -34,6 +34,9 @@ int main(int argc, char *argv[])
         return parsed;
 
     QApplication app(argc, argv);
+    // Wayland compositors and the desktop's task switcher find the menu
+    // entry, and with it the icon and name, by this id.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.veltrix.GamingAudio"));
     // With a session bus the running program is asked to come forward, so a
     // second start never ends it (nor a firmware download it runs). Without
     // one a new start replaces the running instance, unless that one is
