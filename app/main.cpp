@@ -4,6 +4,7 @@
 #include "dbus/activation.h"
 #include "device/device.h"
 #include "platform/instances.h"
+#include "platform/logcategories.h"
 #include "platform/terminationsignals.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ int main(int argc, char *argv[])
         return parsed;
 
     QApplication app(argc, argv);
+    // The debug lines print as written; QT_LOGGING_RULES picks the areas.
+    Logging::useBareMessages();
     // Wayland compositors and the desktop's task switcher find the menu
     // entry, and with it the icon and name, by this id.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.veltrix.GamingAudio"));

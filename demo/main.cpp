@@ -4,6 +4,7 @@
 #include "demo/shownreport.h"
 #include "device/device.h"
 #include "device/devicemodels.h"
+#include "platform/logcategories.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     sinceStart.start();
     // No instance ending here: the demo must never end a running program.
     QApplication app(argc, argv);
+    Logging::useBareMessages();
     QCoreApplication::setApplicationName(QStringLiteral("veltrix-gaming-audio-demo"));
 
     QCommandLineParser parser;

@@ -3,8 +3,8 @@
 #include "device/devicemodels.h"
 #include "device/protocol.h"
 #include "device/syncthread.h"
+#include "platform/logcategories.h"
 
-#include <QDebug>
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 
@@ -303,7 +303,7 @@ bool SyncEngine::sendHeadWrite()
         } else {
             dropped = outcome == Device::Outcome::Refused;
             if (dropped) {
-                qDebug().nospace()
+                qCDebug(lcDevice).nospace()
                     << "register write refused " << head.refusals << " times, dropped: item "
                     << request.item << " value 0x" << Qt::hex << value;
             }

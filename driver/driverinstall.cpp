@@ -1,6 +1,7 @@
 #include "driver/driverinstall.h"
 
-#include <QDebug>
+#include "platform/logcategories.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -383,7 +384,7 @@ QString driverInstallerPath(const DriverEnvironment &env)
         const QString problem = installerTrustProblem(script, env.trustedOwner);
         if (problem.isEmpty())
             return script;
-        qDebug().noquote() << "driver installer" << script << "refused:" << problem;
+        qCDebug(lcPlatform).noquote() << "driver installer" << script << "refused:" << problem;
     }
     return QString();
 }

@@ -1,11 +1,12 @@
 #include "platform/udevnotifier.h"
 
+#include "platform/logcategories.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusUnixFileDescriptor>
-#include <QDebug>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -48,10 +49,10 @@ bool UdevNotifier::start()
     // Both sources are tried; either failure is reported on its own.
     const bool udevOk = startUdev();
     if (!udevOk)
-        qDebug() << "注册失败";
+        qCDebug(lcPlatform) << "注册失败";
     const bool logindOk = startLogind();
     if (!logindOk)
-        qDebug() << "注册失败";
+        qCDebug(lcPlatform) << "注册失败";
     return udevOk || logindOk;
 }
 

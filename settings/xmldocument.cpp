@@ -1,10 +1,10 @@
 #include "settings/xmldocument.h"
 
 #include "platform/boundedfile.h"
+#include "platform/logcategories.h"
 #include "settings/atomicfile.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
@@ -225,7 +225,7 @@ void XmlDocument::load()
         return;
     m_mustKeepOld = true;
     m_loadProblem = problem;
-    qWarning().noquote() << "load:" << fileName << "not used:" << problem;
+    qCWarning(lcSettings).noquote() << "load:" << fileName << "not used:" << problem;
 }
 
 void XmlDocument::ensureRoot(const QString &tag)
@@ -276,7 +276,8 @@ int XmlDocument::get(const QString &path, const QString &id, QString *text) cons
     const QStringList parts = path.split(QLatin1Char('/'));
     QDomElement preset;
     if (findSetting(parts.first(), id, &preset) != 0) {
-        qDebug() << "Failed to get (tag=" << parts.first() << ",id=" << id << ") element";
+        qCDebug(lcSettings) << "Failed to get (tag=" << parts.first() << ",id=" << id
+                            << ") element";
         return -1;
     }
     if (parts.size() == 1) {
@@ -360,7 +361,8 @@ bool XmlDocument::write(const QString &name)
     // Never replace a readable file with one that would not load again.
     QDomDocument check;
     if (!hostileContent(bytes).isEmpty() || !check.setContent(bytes)) {
-        qWarning() << "write: document of" << target << "does not serialise to valid XML";
+        qCWarning(lcSettings) << "write: document of" << target
+                              << "does not serialise to valid XML";
         m_writeError = tr("the settings in memory do not form a valid file");
         return false;
     }
@@ -376,11 +378,11 @@ bool XmlDocument::write(const QString &name)
         m_writeError.clear();
         return true;
     case AtomicFile::Outcome::NotOpened:
-        qDebug() << "write: open file " << target << " failed!";
+        qCDebug(lcSettings) << "write: open file " << target << " failed!";
         break;
     case AtomicFile::Outcome::Failed:
     case AtomicFile::Outcome::Refused:
-        qWarning().noquote() << "write:" << target << "not replaced:" << reason;
+        qCWarning(lcSettings).noquote() << "write:" << target << "not replaced:" << reason;
         break;
     }
     m_writeError = reason;
@@ -403,8 +405,8 @@ bool XmlDocument::keepUnreadableFile()
     const bool kept = m_keepByRename ? moveAside(fileName, copy)
                                      : QFile::copy(fileName, copy) || moveAside(fileName, copy);
     if (!kept) {
-        qWarning() << "write: cannot keep unreadable" << fileName << "as" << copy
-                   << "- not replacing it";
+        qCWarning(lcSettings) << "write: cannot keep unreadable" << fileName << "as" << copy
+                              << "- not replacing it";
         return false;
     }
     m_keptCopy = copy;

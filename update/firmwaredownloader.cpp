@@ -1,10 +1,10 @@
 #include "update/firmwaredownloader.h"
 
 #include "platform/boundedfile.h"
+#include "platform/logcategories.h"
 #include "update/firmwareimage.h"
 #include "update/precisewait.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -171,7 +171,7 @@ void FirmwareDownloader::stop()
 
 void FirmwareDownloader::report(const QString &line)
 {
-    qDebug().noquote() << line;
+    qCDebug(lcUpdate).noquote() << line;
     emit logLine(line);
 }
 
@@ -183,7 +183,7 @@ FirmwareDownloader::LoadResult FirmwareDownloader::loadImageFile(const QString &
     if (file.status == BoundedFile::Status::Missing
         || file.status == BoundedFile::Status::Unreadable)
         return NotOpened;
-    qDebug().noquote() << "[程序文件]  " << path;
+    qCDebug(lcUpdate).noquote() << "[程序文件]  " << path;
     emit logLine(QStringLiteral("[程序文件]  ") + path);
     m_filePath = path;
     if (file.status != BoundedFile::Status::Read)
@@ -208,15 +208,15 @@ FirmwareDownloader::LoadResult FirmwareDownloader::loadImageFile(const QString &
     }
 
     m_packetCount = FirmwareImage::packetCount(m_image.size());
-    qDebug().noquote() << "[程序文件]  bin文件大小为 :" << m_image.size() << "    总包数为 ： "
-                       << m_packetCount;
+    qCDebug(lcUpdate).noquote() << "[程序文件]  bin文件大小为 :" << m_image.size()
+                                << "    总包数为 ： " << m_packetCount;
     emit logLine(QStringLiteral("[程序文件]  bin文件大小为 :%1    总包数为 ： %2")
                      .arg(m_image.size())
                      .arg(m_packetCount));
     emit progressRangeChanged(m_packetCount);
 
     const QString chip = FirmwareImage::chipType(m_image);
-    qDebug().noquote() << "[程序文件]  芯片类型 :" << chip;
+    qCDebug(lcUpdate).noquote() << "[程序文件]  芯片类型 :" << chip;
     emit logLine(QStringLiteral("[程序文件]  芯片类型 :") + chip);
     return Loaded;
 }
@@ -475,8 +475,8 @@ bool FirmwareDownloader::runStep()
 void FirmwareDownloader::succeed()
 {
     const QString seconds = elapsedSeconds();
-    qDebug().noquote() << "[信息]  升级总共用时 ：   " << seconds << " s";
-    qDebug().noquote() << "[信息]  升级成功!!!!!!! ";
+    qCDebug(lcUpdate).noquote() << "[信息]  升级总共用时 ：   " << seconds << " s";
+    qCDebug(lcUpdate).noquote() << "[信息]  升级成功!!!!!!! ";
     emit logLine(QStringLiteral("[信息]  升级总共用时 ：   ") + seconds + QStringLiteral(" s"));
     emit logLine(QStringLiteral("[信息]  升级成功!!!!!!! "));
     m_rxBuffer.clear();

@@ -1,7 +1,8 @@
 #include "widgets/resourceloader.h"
 
+#include "platform/logcategories.h"
+
 #include <QByteArray>
-#include <QDebug>
 #include <QFile>
 #include <QFontDatabase>
 #include <QStringList>
@@ -12,10 +13,10 @@ bool loadTextFile(const QString &path, QString *text)
         text->clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "Open failed";
+        qCDebug(lcStyle) << "Open failed";
         return false;
     }
-    qDebug() << "open success";
+    qCDebug(lcStyle) << "open success";
     QByteArray bytes = file.readAll();
     file.close();
     // Some style files were saved with a trailing NUL; nothing after it is text.
@@ -33,7 +34,7 @@ bool loadFontFile(const QString &path, QString *family)
         family->clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "Open font file error";
+        qCDebug(lcStyle) << "Open font file error";
         return false;
     }
     const QByteArray data = file.readAll();
@@ -42,7 +43,7 @@ bool loadFontFile(const QString &path, QString *family)
     const QStringList families
         = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) {
-        qDebug() << "add font data error";
+        qCDebug(lcStyle) << "add font data error";
         return false;
     }
     if (family)

@@ -1,3 +1,4 @@
+#include "platform/logcategories.h"
 #include "widgets/resourceloader.h"
 
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@ private slots:
     void missingTextFileLeavesTextEmpty();
     void compiledInResource();
     void fontFailures();
+    void linesKeepTheirTextInTheStyleCategory();
 
 private:
     QString writeFile(const QByteArray &bytes)
@@ -75,6 +77,47 @@ void TestResourceLoader::fontFailures()
     QTest::ignoreMessage(QtDebugMsg, "add font data error");
     QVERIFY(!loadFontFile(junk, &family));
     QVERIFY(family.isEmpty());
+}
+
+namespace {
+struct Line {
+    QtMsgType type;
+    QString category;
+    QString text; // as printed
+};
+QVector<Line> captured;
+void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    captured.append(
+        { type, QString::fromLatin1(context.category), qFormatLogMessage(type, context, message) });
+}
+} // namespace
+
+// The loader's lines (printed a dozen times and more at every start) belong
+// to the style category at debug level: the logging rules silence them, and
+// otherwise they print exactly as before, without the category's name.
+void TestResourceLoader::linesKeepTheirTextInTheStyleCategory()
+{
+    Logging::useBareMessages();
+    const QString path = writeFile(QByteArray("a{}"));
+    const QString missing = m_dir.filePath(QStringLiteral("missing.qss"));
+    captured.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(capture);
+    loadTextFile(path, nullptr);
+    loadTextFile(missing, nullptr);
+    QLoggingCategory::setFilterRules(QStringLiteral("veltrix.style.debug=false"));
+    loadTextFile(path, nullptr);
+    loadTextFile(missing, nullptr);
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(captured.size(), 2);
+    QCOMPARE(captured.at(0).text, QStringLiteral("open success"));
+    QCOMPARE(captured.at(1).text, QStringLiteral("Open failed"));
+    for (const Line &line : qAsConst(captured)) {
+        QCOMPARE(line.type, QtDebugMsg);
+        QCOMPARE(line.category, QStringLiteral("veltrix.style"));
+    }
 }
 
 QTEST_MAIN(TestResourceLoader)

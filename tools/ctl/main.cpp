@@ -2,6 +2,7 @@
 #include "equalizer/eqbank.h"
 #include "equalizer/eqfit.h"
 #include "equalizer/eqprofile.h"
+#include "platform/logcategories.h"
 #include "simulator/hiddevice/simulateddevice.h"
 #include "tools/ctl/busclient.h"
 #include "tools/ctl/directclient.h"
@@ -381,6 +382,9 @@ Invocation commandOf(const QStringList &words)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // The direct mode's core lines (a settings file it could not use) print
+    // as written, not behind a category name.
+    Logging::useBareMessages();
     QCoreApplication::setApplicationName(QStringLiteral("veltrix-ctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELTRIX_VERSION));
 
