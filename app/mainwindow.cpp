@@ -332,11 +332,13 @@ void MainWindow::setUpAutomaticPresets()
     QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
     m_auto->setDefaultNotify(
         bus && bus->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")));
-    connect(m_auto, &AutoPresets::switched, this, [this](const QString &preset, const QString &program) {
-        notifyAutomatic(tr("Preset \"%1\" for %2").arg(preset, program));
-    });
+    connect(m_auto, &AutoPresets::switched, this,
+        [this](const QString &preset, const QString &program) {
+            notifyAutomatic(tr("Preset \"%1\" for %2").arg(preset, program));
+        });
     connect(m_auto, &AutoPresets::returned, this, [this](const QString &preset, bool kept) {
-        notifyAutomatic(kept ? tr("Your own changes are kept") : tr("Back to preset \"%1\"").arg(preset));
+        notifyAutomatic(
+            kept ? tr("Your own changes are kept") : tr("Back to preset \"%1\"").arg(preset));
     });
     connect(m_auto, &AutoPresets::problem, this, &MainWindow::showSettingsProblem);
     m_auto->load();

@@ -74,7 +74,7 @@ void SystemFrame::onCustomChanged()
             store->id = oldName;
         emit nameRefused(tr("The name \"%1\" is already used by a preset kept in the settings "
                             "file. Choose another name.")
-                .arg(newName));
+                             .arg(newName));
         return;
     }
     if (presetList->renameCurrent(newName) != 0) {

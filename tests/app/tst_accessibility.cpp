@@ -261,8 +261,8 @@ void tst_Accessibility::tabStartsOnTheControlsAndShowsARing()
     const auto at = [&](const char *name) {
         return visited.indexOf(window->findChild<QWidget *>(QLatin1String(name)));
     };
-    const int arrow = visited.indexOf(
-        window->findChild<CustomMenu *>(QStringLiteral("custom"))->arrowButton());
+    const int arrow
+        = visited.indexOf(window->findChild<CustomMenu *>(QStringLiteral("custom"))->arrowButton());
     QVERIFY(at("vcSlider") < arrow);
     QVERIFY(arrow < at("useBtn"));
     QCOMPARE(visited.last(), close);
