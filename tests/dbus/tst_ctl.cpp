@@ -78,6 +78,9 @@ Run tst_Ctl::ctl(const QStringList &args, bool onBus)
     run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
+    if (run.code != 0)
+        qWarning().noquote() << "veltrix-ctl" << args.join(QLatin1Char(' ')) << "exited" << run.code
+                             << run.err.left(4000);
     return run;
 }
 
