@@ -90,17 +90,24 @@ struct Invocation {
     bool json = false;
 };
 
-int status(AdapterClient &client, const Invocation &cmd)
+// Reads the adapter's properties once and prints them as JSON or as text.
+int printProperties(AdapterClient &client, const Invocation &cmd,
+    QJsonObject (*json)(const QVariantMap &), QString (*text)(const QVariantMap &))
 {
     QVariantMap values;
     AdapterClient::Answer answer;
     if (!client.properties(&values, &answer))
         return fail(answer.code, answer.message);
     if (cmd.json)
-        printJson(CtlOutput::statusJson(values));
+        printJson(json(values));
     else
-        print(CtlOutput::statusText(values));
+        print(text(values));
     return 0;
+}
+
+int status(AdapterClient &client, const Invocation &cmd)
+{
+    return printProperties(client, cmd, CtlOutput::statusJson, CtlOutput::statusText);
 }
 
 int get(AdapterClient &client, const Invocation &cmd)
@@ -261,17 +268,8 @@ int eq(AdapterClient &client, const Invocation &cmd)
 int preset(AdapterClient &client, const Invocation &cmd)
 {
     const QString action = cmd.args.value(0);
-    if (action == QLatin1String("list") && cmd.args.size() == 1) {
-        QVariantMap values;
-        AdapterClient::Answer answer;
-        if (!client.properties(&values, &answer))
-            return fail(answer.code, answer.message);
-        if (cmd.json)
-            printJson(CtlOutput::presetsJson(values));
-        else
-            print(CtlOutput::presetsText(values));
-        return 0;
-    }
+    if (action == QLatin1String("list") && cmd.args.size() == 1)
+        return printProperties(client, cmd, CtlOutput::presetsJson, CtlOutput::presetsText);
     if (cmd.args.size() != 2)
         return usage(QStringLiteral("preset takes: list, use NAME or save NAME"));
     if (action == QLatin1String("use"))
@@ -288,17 +286,8 @@ int automatic(AdapterClient &client, const Invocation &cmd)
     const QString usageText = QStringLiteral(
         "auto takes: list, add --program NAME --preset NAME [--trigger running|front|gamemode], "
         "remove N, on or off");
-    if (action == QLatin1String("list") && cmd.args.size() == 1) {
-        QVariantMap values;
-        AdapterClient::Answer answer;
-        if (!client.properties(&values, &answer))
-            return fail(answer.code, answer.message);
-        if (cmd.json)
-            printJson(CtlOutput::rulesJson(values));
-        else
-            print(CtlOutput::rulesText(values));
-        return 0;
-    }
+    if (action == QLatin1String("list") && cmd.args.size() == 1)
+        return printProperties(client, cmd, CtlOutput::rulesJson, CtlOutput::rulesText);
     if ((action == QLatin1String("on") || action == QLatin1String("off")) && cmd.args.size() == 1) {
         const bool on = action == QLatin1String("on");
         return waitFor([&](const AdapterClient::Reply &r) {
