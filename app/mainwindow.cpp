@@ -252,7 +252,7 @@ void MainWindow::orderTitleRowLast()
     if (!last)
         return;
     QWidget *order[]
-        = { last, ui->updateBtn, ui->autoBtn, ui->languageBtn, ui->minBtn, ui->closeBtn };
+        = { last, ui->autoBtn, ui->updateBtn, ui->languageBtn, ui->minBtn, ui->closeBtn };
     for (size_t i = 1; i < sizeof order / sizeof *order; ++i)
         setTabOrder(order[i - 1], order[i]);
 }
