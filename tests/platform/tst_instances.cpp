@@ -13,13 +13,26 @@ class tst_Instances : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void matchesNames_data();
     void matchesNames();
     void endsAnotherInstanceOnly();
     void leavesOwnProcessAndOtherUsers();
     void pidfdPinsTheProcess();
     void sparesAnInstanceThatDownloads();
+
+private:
+    QTemporaryDir m_runtime;
 };
+
+// Every test runs in a runtime folder of its own: ending "other instances"
+// must never reach the user's real program, nor the program another test
+// started at the same time.
+void tst_Instances::initTestCase()
+{
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+}
 
 void tst_Instances::matchesNames_data()
 {
@@ -184,7 +197,7 @@ void tst_Instances::sparesAnInstanceThatDownloads()
     QVERIFY(Instances::endOtherInstances(Instances::programName(), &downloading) >= 1);
     QCOMPARE(downloading, 0);
     QVERIFY(instance.waitForFinished(5000));
-    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
 }
 
 QTEST_GUILESS_MAIN(tst_Instances)
