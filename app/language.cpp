@@ -1,17 +1,16 @@
 #include "app/language.h"
 
+#include "platform/nativesettings.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QPointer>
-#include <QSettings>
 #include <QTranslator>
 
 namespace Language {
 
 namespace {
-const char kOrganisation[] = "ZEMK27";
-const char kApplication[] = "APP";
-const char kKey[] = "soft/language";
+const char Key[] = "soft/language";
 
 // Parented to the application, so they go with it; the pointers notice.
 QPointer<QTranslator> g_program;
@@ -21,12 +20,6 @@ QString g_current = english();
 bool isKnown(const QString &language)
 {
     return language == english() || language == chinese();
-}
-
-QSettings settings()
-{
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(kOrganisation),
-        QLatin1String(kApplication));
 }
 
 void drop(QPointer<QTranslator> &translator)
@@ -55,14 +48,14 @@ QString nativeName(const QString &language)
 
 QString stored()
 {
-    const QString language = settings().value(QLatin1String(kKey)).toString();
+    const QString language = NativeSettings::open().value(QLatin1String(Key)).toString();
     return isKnown(language) ? language : QString();
 }
 
 void store(const QString &language)
 {
     if (isKnown(language))
-        settings().setValue(QLatin1String(kKey), language);
+        NativeSettings::open().setValue(QLatin1String(Key), language);
 }
 
 QString atStart()

@@ -411,14 +411,14 @@ void AdapterControl::setBand(int band, const QVariantMap &fields, const Done &do
     QVector<int> freqs;
     for (int b = 0; b < now.size(); ++b) {
         const long f = std::lround(now[b].freq);
-        freqs.append(f >= kEqFreqLowest && f <= kEqFreqHighest ? int(f) : centres.value(b));
+        freqs.append(f >= EqFreqLowest && f <= EqFreqHighest ? int(f) : centres.value(b));
     }
     const EqFreqLimits limits = eqFrequencyLimits(freqs)[band];
     if (!number(
             QStringLiteral("freq"), limits.minimum, limits.maximum, QStringLiteral("Hz"), &v.freq)
         || !number(
-            QStringLiteral("gain"), kEqGainMinimum, kEqGainMaximum, QStringLiteral("dB"), &v.gain)
-        || !number(QStringLiteral("q"), kEqQMinimum, kEqQMaximum, QString(), &v.q))
+            QStringLiteral("gain"), EqGainMinimum, EqGainMaximum, QStringLiteral("dB"), &v.gain)
+        || !number(QStringLiteral("q"), EqQMinimum, EqQMaximum, QString(), &v.q))
         return;
     writeAndWait([this, bank, band, v] { m_device->setEqBand(bank, band, v); }, done);
 }

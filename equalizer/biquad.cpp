@@ -18,10 +18,10 @@ using u32 = std::uint32_t;
 using i64 = std::int64_t;
 using u64 = std::uint64_t;
 
-constexpr i64 kOne24 = i64(1) << 24;
-constexpr i64 kOne28 = i64(1) << 28;
-constexpr i64 kTwo52 = i64(1) << 52;
-constexpr double kPi = 3.14159265358979323846;
+constexpr i64 One24 = i64(1) << 24;
+constexpr i64 One28 = i64(1) << 28;
+constexpr i64 Two52 = i64(1) << 52;
+constexpr double Pi = 3.14159265358979323846;
 
 i64 mul(i64 a, i64 b)
 {
@@ -72,7 +72,7 @@ Angle angleOf(const BiquadParams &p, bool halfAngle)
     const i64 fs10 = i64(p.sampleRate) * 10;
     const i64 phase64 = div(shl(i64(p.freq10), halfAngle ? 31 : 32), fs10);
     const i32 phase = low32(phase64);
-    const double theta = double(phase) * kPi * std::ldexp(1.0, -31);
+    const double theta = double(phase) * Pi * std::ldexp(1.0, -31);
 
     Angle a;
     a.s = truncToI32(std::sin(theta) * std::ldexp(1.0, 31));
@@ -95,7 +95,7 @@ i64 gainFactor(i32 gain10, i64 up, i64 down)
 {
     const i64 k = gain10 > 0 ? up : down;
     const i64 count = gain10 < 0 ? -i64(gain10) : i64(gain10);
-    i64 g = kOne24;
+    i64 g = One24;
     for (i64 i = 0; i < count && g != 0; ++i)
         g = low32(mul(g, k) >> 24);
     return g;
@@ -110,41 +110,41 @@ void setIdentity(BiquadCoeffs *c, i64 one)
 void designPeaking(const BiquadParams &p, BiquadCoeffs *out)
 {
     if (p.gain10 == 0 || p.q1000 < 200) {
-        setIdentity(out, kOne28);
+        setIdentity(out, One28);
         return;
     }
     const Angle a = angleOf(p, false);
     const i64 alpha28 = div(mul(a.s, 500), p.q1000) >> 3;
     const i64 a24 = gainFactor(p.gain10, 0x01017A58, 0x00FE87D4);
     if (a24 == 0) { // a gain so low the factor underflowed: no usable filter
-        setIdentity(out, kOne28);
+        setIdentity(out, One28);
         return;
     }
     const i64 r = div(shl(alpha28, 24), a24);
-    const i64 a0 = low32((r >> 4) + kOne24);
+    const i64 a0 = low32((r >> 4) + One24);
     if (a0 == 0) {
-        setIdentity(out, kOne28);
+        setIdentity(out, One28);
         return;
     }
     const i64 pp = mul(alpha28, a24);
 
     const i32 c1 = low32(div(mul(-i64(a.c), i64(1) << 25), a0) >> 3);
-    out->c0 = low32(div(i64(u64(pp) + u64(kTwo52)), a0));
+    out->c0 = low32(div(i64(u64(pp) + u64(Two52)), a0));
     out->c1 = c1;
-    out->c2 = low32(div(i64(u64(kTwo52) - u64(pp)), a0));
+    out->c2 = low32(div(i64(u64(Two52) - u64(pp)), a0));
     out->c3 = low32(neg(c1));
-    out->c4 = low32(neg(div(i64(u64(kTwo52) - u64(shl(r, 24))), a0)));
+    out->c4 = low32(neg(div(i64(u64(Two52) - u64(shl(r, 24))), a0)));
 }
 
 void designPass(const BiquadParams &p, BiquadCoeffs *out)
 {
     if (p.gain10 == 0 || p.q1000 < 200 || p.q1000 > 5000) {
-        setIdentity(out, kOne28);
+        setIdentity(out, One28);
         return;
     }
     const Angle a = angleOf(p, true);
     if (a.c == 0) { // tan would be infinite: only at the Nyquist frequency
-        setIdentity(out, kOne28);
+        setIdentity(out, One28);
         return;
     }
     const i64 k24 = div(shl(a.s, 24), a.c);
@@ -155,7 +155,7 @@ void designPass(const BiquadParams &p, BiquadCoeffs *out)
     const i64 q48 = shl(i64(q16), 32);
     const i64 d = low32(i64(u64(k48) + u64(kq) + u64(q48)) >> 24);
     if (d == 0) {
-        setIdentity(out, kOne28);
+        setIdentity(out, One28);
         return;
     }
     const i64 a1 = div(mul(i64(u64(kq) - u64(q48)), 32), d);
@@ -189,7 +189,7 @@ i32 sub32(i64 a, i64 b)
 void designShelf(const BiquadParams &p, BiquadCoeffs *out)
 {
     if (p.gain10 == 0 || p.q1000 < 200) {
-        setIdentity(out, kOne24);
+        setIdentity(out, One24);
         return;
     }
     const Angle an = angleOf(p, false);
@@ -200,7 +200,7 @@ void designShelf(const BiquadParams &p, BiquadCoeffs *out)
     const i64 b = low32(mul(alpha31 >> 7, r) >> 23);
     const i64 c = i64(an.c) >> 7;
     const i64 ac = low32(mul(an.c, a) >> 31);
-    const i64 u = kOne24;
+    const i64 u = One24;
 
     const i64 p1 = add32(sub32(add32(a, u), ac), c);
     const i64 p2 = sub32(add32(add32(a, u), ac), c);
@@ -211,7 +211,7 @@ void designShelf(const BiquadParams &p, BiquadCoeffs *out)
     const bool low = p.type == EqLowShelf;
     const i64 a0 = low ? add32(p2, b) : add32(p1, b);
     if (a0 == 0) {
-        setIdentity(out, kOne24);
+        setIdentity(out, One24);
         return;
     }
     if (low) {

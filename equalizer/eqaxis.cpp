@@ -15,20 +15,20 @@ QVector<QString> labels(const char *const *table, int count)
 
 QVector<double> eqFrequencyTickPositions()
 {
-    return QVector<double>(kEqFrequencyTicks, kEqFrequencyTicks + kEqFrequencyTickCount);
+    return QVector<double>(EqFrequencyTicks, EqFrequencyTicks + EqFrequencyTickCount);
 }
 
 QVector<QString> eqFrequencyTickLabels()
 {
-    return labels(kEqFrequencyLabels, kEqFrequencyTickCount);
+    return labels(EqFrequencyLabels, EqFrequencyTickCount);
 }
 
 QVector<double> eqGainTickPositions()
 {
-    return QVector<double>(kEqGainTicks, kEqGainTicks + kEqGainTickCount);
+    return QVector<double>(EqGainTicks, EqGainTicks + EqGainTickCount);
 }
 
 QVector<QString> eqGainTickLabels()
 {
-    return labels(kEqGainLabels, kEqGainTickCount);
+    return labels(EqGainLabels, EqGainTickCount);
 }

@@ -23,8 +23,8 @@ QString eqFilterTypeText(int type)
 QVector<int> eqBandCentres(int bank)
 {
     if (bank == EqBank::FiveBand)
-        return QVector<int>(std::begin(kEqFiveBandCentres), std::end(kEqFiveBandCentres));
-    return QVector<int>(std::begin(kEqTenBandCentres), std::end(kEqTenBandCentres));
+        return QVector<int>(std::begin(EqFiveBandCentres), std::end(EqFiveBandCentres));
+    return QVector<int>(std::begin(EqTenBandCentres), std::end(EqTenBandCentres));
 }
 
 QVector<int> eqOfferedTypes(int bank, int band)
@@ -44,13 +44,13 @@ QVector<EqFreqLimits> eqFrequencyLimits(const QVector<int> &freqs)
     QVector<EqFreqLimits> limits(freqs.size());
     if (limits.isEmpty())
         return limits;
-    limits.first().minimum = kEqFreqLowest;
+    limits.first().minimum = EqFreqLowest;
     for (int i = 1; i < limits.size(); ++i) {
         // In 64 bits so that no pair of ints can overflow the sum.
         const int mid = int((qint64(freqs[i - 1]) + freqs[i]) / 2);
         limits[i - 1].maximum = mid + 1;
         limits[i].minimum = mid - 1;
     }
-    limits.last().maximum = kEqFreqHighest;
+    limits.last().maximum = EqFreqHighest;
     return limits;
 }

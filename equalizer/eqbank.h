@@ -10,19 +10,19 @@
 // band offers, parameter ranges and the frequency limits of every band.
 
 // The banks themselves (numbers and band counts) are EqBank's.
-constexpr int kEqTenBandCentres[EqBank::bandCount(EqBank::TenBand)]
+constexpr int EqTenBandCentres[EqBank::bandCount(EqBank::TenBand)]
     = { 31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000 };
-constexpr int kEqFiveBandCentres[EqBank::bandCount(EqBank::FiveBand)] = { 31, 62, 125, 500, 1000 };
+constexpr int EqFiveBandCentres[EqBank::bandCount(EqBank::FiveBand)] = { 31, 62, 125, 500, 1000 };
 
-constexpr double kEqGainMinimum = -12.0;
-constexpr double kEqGainMaximum = 12.0;
-constexpr double kEqGainStep = 0.5;
-constexpr double kEqQMinimum = 0.19;
-constexpr double kEqQMaximum = 12.0;
-constexpr double kEqQStep = 0.1;
-constexpr double kEqQDefault = 0.7;
-constexpr int kEqFreqLowest = 15;
-constexpr int kEqFreqHighest = 20000;
+constexpr double EqGainMinimum = -12.0;
+constexpr double EqGainMaximum = 12.0;
+constexpr double EqGainStep = 0.5;
+constexpr double EqQMinimum = 0.19;
+constexpr double EqQMaximum = 12.0;
+constexpr double EqQStep = 0.1;
+constexpr double EqQDefault = 0.7;
+constexpr int EqFreqLowest = 15;
+constexpr int EqFreqHighest = 20000;
 
 struct EqFreqLimits {
     int minimum = 0;

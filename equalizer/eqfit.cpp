@@ -11,16 +11,16 @@
 
 namespace {
 
-constexpr double kAudibleLow = 20.0;
-constexpr double kAudibleHigh = 16000.0;
-constexpr double kGridTop = 20630.0;
-constexpr double kPeakTop = 20000.0;
+constexpr double AudibleLow = 20.0;
+constexpr double AudibleHigh = 16000.0;
+constexpr double GridTop = 20630.0;
+constexpr double PeakTop = 20000.0;
 // Controls' steps in the integer units the search moves in.
-constexpr int kGainSteps = 120; // ±12 dB in 0.1 dB
-constexpr int kQLowest = 2; // Q 0.2: below it the adapter draws flat
-constexpr int kQHighest = 120; // Q 12
-constexpr int kPassQHighest = 50; // HP and LP draw flat above Q 5
-constexpr int kSweeps = 40;
+constexpr int GainSteps = 120; // ±12 dB in 0.1 dB
+constexpr int QLowest = 2; // Q 0.2: below it the adapter draws flat
+constexpr int QHighest = 120; // Q 12
+constexpr int PassQHighest = 50; // HP and LP draw flat above Q 5
+constexpr int Sweeps = 40;
 
 bool isPass(int type)
 {
@@ -48,19 +48,18 @@ EqBandState toState(const Band &b)
     s.type = b.type;
     s.freq = b.freq;
     s.q = b.q10 / 10.0;
-    s.gain = isPass(b.type) ? kEqPassBandGain : b.gain10 / 10.0;
+    s.gain = isPass(b.type) ? EqPassBandGain : b.gain10 / 10.0;
     s.enabled = !b.flat();
     return s;
 }
 
 double weightAt(double f)
 {
-    if (f < kAudibleLow)
+    if (f < AudibleLow)
         return 0.3;
-    if (f <= kAudibleHigh)
+    if (f <= AudibleHigh)
         return 1.0;
-    return std::max(
-        0.1, 1.0 - 0.9 * std::log(f / kAudibleHigh) / std::log(kGridTop / kAudibleHigh));
+    return std::max(0.1, 1.0 - 0.9 * std::log(f / AudibleHigh) / std::log(GridTop / AudibleHigh));
 }
 
 const QVector<double> &grid()
@@ -317,7 +316,7 @@ public:
 
     // Alternates a joint solve of the gains with a pattern search over every
     // band's gain, frequency and Q, until no step improves.
-    void descend(int sweeps = kSweeps)
+    void descend(int sweeps = Sweeps)
     {
         for (int i = 0; i < 3; ++i) {
             if (!solveGains())
@@ -358,7 +357,7 @@ public:
                 normalise(b, &band);
                 replace(b, band);
                 refine();
-                descend(kSweeps / 2);
+                descend(Sweeps / 2);
                 if (m_error >= beforeError)
                     start(before);
             }
@@ -411,7 +410,7 @@ private:
         }
     };
 
-    double qCeiling(int type) const { return (isPass(type) ? kPassQHighest : kQHighest) / 10.0; }
+    double qCeiling(int type) const { return (isPass(type) ? PassQHighest : QHighest) / 10.0; }
 
     // Keeps a fine band within its limits, on the designer's own steps.
     void clampFine(int b, Fine *f) const
@@ -421,7 +420,7 @@ private:
                   qBound(double(m_limits[b].minimum), f->freq, double(m_limits[b].maximum)) * 10)
             / 10;
         f->gain = std::round(qBound(-12.0, f->gain, 12.0) * 10) / 10;
-        f->q = std::round(qBound(kQLowest / 10.0, f->q, qCeiling(f->type)) * 1000) / 1000;
+        f->q = std::round(qBound(QLowest / 10.0, f->q, qCeiling(f->type)) * 1000) / 1000;
     }
 
     void fineCurve(int, const Fine &f, double *out)
@@ -430,7 +429,7 @@ private:
         EqBandState s;
         s.type = f.type;
         s.freq = f.freq;
-        s.gain = isPass(f.type) ? kEqPassBandGain : f.gain;
+        s.gain = isPass(f.type) ? EqPassBandGain : f.gain;
         s.q = f.q;
         s.enabled = isPass(f.type) || f.gain != 0;
         // The designer truncates: half a step up keeps 45.3 Hz at 453.
@@ -482,10 +481,10 @@ private:
         band->freq = qBound(m_limits[b].minimum, band->freq, m_limits[b].maximum);
         if (isPass(band->type)) {
             band->gain10 = 1;
-            band->q10 = qBound(kQLowest, band->q10, kPassQHighest);
+            band->q10 = qBound(QLowest, band->q10, PassQHighest);
         } else {
-            band->gain10 = qBound(-kGainSteps, band->gain10, kGainSteps);
-            band->q10 = qBound(kQLowest, band->q10, kQHighest);
+            band->gain10 = qBound(-GainSteps, band->gain10, GainSteps);
+            band->q10 = qBound(QLowest, band->q10, QHighest);
         }
     }
 
@@ -623,8 +622,8 @@ private:
         QVector<double> up(n), down(n);
         for (int i = 0; i < m; ++i) {
             Band hi = m_bands[free[i]], lo = hi;
-            hi.gain10 = std::min(kGainSteps, hi.gain10 + 10);
-            lo.gain10 = std::max(-kGainSteps, lo.gain10 - 10);
+            hi.gain10 = std::min(GainSteps, hi.gain10 + 10);
+            lo.gain10 = std::max(-GainSteps, lo.gain10 - 10);
             curveOf(hi, up.data());
             curveOf(lo, down.data());
             const double span = (hi.gain10 - lo.gain10) / 10.0;
@@ -657,7 +656,7 @@ private:
             for (int i = 0; i < m; ++i) {
                 Band band = m_bands[free[i]];
                 band.gain10
-                    = qBound(-kGainSteps, band.gain10 + int(std::lround(10 * x[i])), kGainSteps);
+                    = qBound(-GainSteps, band.gain10 + int(std::lround(10 * x[i])), GainSteps);
                 if (!(band == m_bands[free[i]])) {
                     replace(free[i], band);
                     changed = true;
@@ -688,7 +687,7 @@ private:
 
 bool inAudibleRange(double f)
 {
-    return f >= kAudibleLow && f <= kAudibleHigh;
+    return f >= AudibleLow && f <= AudibleHigh;
 }
 
 } // namespace
@@ -779,15 +778,15 @@ QVector<EqFitMiss> eqUnrepresentableFilters(const QVector<EqProfileFilter> &filt
         const EqProfileFilter &f = active[i];
         const QString type = eqFilterTypeText(f.type);
         QStringList why;
-        if (!isPass(f.type) && std::fabs(f.gain) > kEqGainMaximum)
+        if (!isPass(f.type) && std::fabs(f.gain) > EqGainMaximum)
             why << QCoreApplication::translate("EqFit", "gain %1 dB is beyond ±12 dB").arg(f.gain);
-        if (isPass(f.type) && f.q > kPassQHighest / 10.0)
+        if (isPass(f.type) && f.q > PassQHighest / 10.0)
             why << QCoreApplication::translate(
                 "EqFit", "Q %1 is above 5, where HP and LP bands draw flat")
                        .arg(f.q);
-        else if (f.q > kEqQMaximum)
+        else if (f.q > EqQMaximum)
             why << QCoreApplication::translate("EqFit", "Q %1 is above 12").arg(f.q);
-        if (f.q < kQLowest / 10.0)
+        if (f.q < QLowest / 10.0)
             why << QCoreApplication::translate("EqFit", "Q %1 is below 0.2, where bands draw flat")
                        .arg(f.q);
         if (lowest[i] == 0)
@@ -849,7 +848,7 @@ EqFitResult fitEqualizer(const QVector<double> &target, int bank,
     eqCurveErrors(result.curve, target, &result.rmsError, &result.maxError);
     result.peak = -1e9;
     for (int k = 0; k < grid().size(); ++k) {
-        if (grid()[k] >= kAudibleLow && grid()[k] <= kPeakTop)
+        if (grid()[k] >= AudibleLow && grid()[k] <= PeakTop)
             result.peak = std::max(result.peak, result.curve[k]);
     }
     result.misses = eqUnrepresentableFilters(filters, bank);

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double Pi = 3.14159265358979323846;
 
 struct Coefficients {
     double b0 = 1, b1 = 0, b2 = 0, a0 = 1, a1 = 0, a2 = 0;
@@ -14,7 +14,7 @@ struct Coefficients {
 
 Coefficients design(const EqIdealFilter &f, double sampleRate)
 {
-    const double w0 = 2.0 * kPi * f.freq / sampleRate;
+    const double w0 = 2.0 * Pi * f.freq / sampleRate;
     const double cw = std::cos(w0);
     const double alpha = std::sin(w0) / (2.0 * f.q);
     const double a = std::pow(10.0, f.gain / 40.0);
@@ -56,7 +56,7 @@ void addIdealResponse(
 {
     const Coefficients c = design(filter, sampleRate);
     for (int k = 0; k < grid.size(); ++k) {
-        const double w = 2.0 * kPi * grid[k] / sampleRate;
+        const double w = 2.0 * Pi * grid[k] / sampleRate;
         const double c1 = std::cos(w), s1 = std::sin(w);
         const double c2 = std::cos(2 * w), s2 = std::sin(2 * w);
         const double nr = c.b0 + c.b1 * c1 + c.b2 * c2;

@@ -7,63 +7,63 @@ namespace {
 
 constexpr int TenBands = EqBank::bandCount(EqBank::TenBand);
 constexpr int FiveBands = EqBank::bandCount(EqBank::FiveBand);
-constexpr double kPresetQ = 1.4;
+constexpr double PresetQ = 1.4;
 
-constexpr int kTenBandPresetFreqs[TenBands]
+constexpr int TenBandPresetFreqs[TenBands]
     = { 31, 60, 125, 250, 500, 1000, 2000, 4000, 8000, 16000 };
-constexpr int kTenBandPresetTypes[TenBands]
+constexpr int TenBandPresetTypes[TenBands]
     = { EqLowShelf, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqLowPass };
-constexpr double kTenBandGame[TenBands] = { 3, 6, 5, -1, 0, -1, 0, 3, 8, 7 };
-constexpr double kTenBandMovie[TenBands] = { 0, 3, 6, 2, 0, 0, 2, 2, 6, 0 };
+constexpr double TenBandGame[TenBands] = { 3, 6, 5, -1, 0, -1, 0, 3, 8, 7 };
+constexpr double TenBandMovie[TenBands] = { 0, 3, 6, 2, 0, 0, 2, 2, 6, 0 };
 // Flat turns the edge bands back into their initial filters.
-constexpr int kTenBandFlatTypes[TenBands]
+constexpr int TenBandFlatTypes[TenBands]
     = { EqHighPass, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqLowPass };
 
 // Music: a gentle loudness curve for listening at moderate levels, fuller
 // bass and a little air, the mids slightly back; shelves at Q 0.7 so they
 // rise without a bump.
-constexpr int kTenBandMusicTypes[TenBands]
+constexpr int TenBandMusicTypes[TenBands]
     = { EqLowShelf, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqBell, EqHighShelf };
-constexpr double kTenBandMusicGains[TenBands] = { 4, 3, 1.5, 0, -1, -1, 0, 1.5, 2.5, 2 };
-constexpr double kTenBandMusicQ[TenBands] = { 0.7, 1.4, 1.4, 1.4, 1.4, 1.4, 1.4, 1.4, 1.4, 0.7 };
-constexpr int kFiveBandMusicFreqs[FiveBands] = { 31, 62, 125, 500, 6000 };
-constexpr double kFiveBandMusicGains[FiveBands] = { 4, 3, 1.5, -1, 2 };
-constexpr double kFiveBandMusicQ[FiveBands] = { 1.4, 1.4, 1.4, 1.4, 0.7 };
+constexpr double TenBandMusicGains[TenBands] = { 4, 3, 1.5, 0, -1, -1, 0, 1.5, 2.5, 2 };
+constexpr double TenBandMusicQ[TenBands] = { 0.7, 1.4, 1.4, 1.4, 1.4, 1.4, 1.4, 1.4, 1.4, 0.7 };
+constexpr int FiveBandMusicFreqs[FiveBands] = { 31, 62, 125, 500, 6000 };
+constexpr double FiveBandMusicGains[FiveBands] = { 4, 3, 1.5, -1, 2 };
+constexpr double FiveBandMusicQ[FiveBands] = { 1.4, 1.4, 1.4, 1.4, 0.7 };
 
-constexpr int kFiveBandPresetFreqs[FiveBands] = { 31, 60, 125, 500, 1000 };
-constexpr double kFiveBandGame[FiveBands] = { 3, 6, 5, 0, -1 };
-constexpr double kFiveBandMovie[FiveBands] = { 0, 3, 6, 0, 0 };
+constexpr int FiveBandPresetFreqs[FiveBands] = { 31, 60, 125, 500, 1000 };
+constexpr double FiveBandGame[FiveBands] = { 3, 6, 5, 0, -1 };
+constexpr double FiveBandMovie[FiveBands] = { 0, 3, 6, 0, 0 };
 
 EqPresetBand tenBandPreset(EqPresetKind kind, int b)
 {
     switch (kind) {
     case EqPresetKind::Game:
-        return { kTenBandPresetTypes[b], kTenBandPresetFreqs[b], kTenBandGame[b], kPresetQ };
+        return { TenBandPresetTypes[b], TenBandPresetFreqs[b], TenBandGame[b], PresetQ };
     case EqPresetKind::Movie:
-        return { kTenBandPresetTypes[b], kTenBandPresetFreqs[b], kTenBandMovie[b], kPresetQ };
+        return { TenBandPresetTypes[b], TenBandPresetFreqs[b], TenBandMovie[b], PresetQ };
     case EqPresetKind::Music:
-        return { kTenBandMusicTypes[b], kEqTenBandCentres[b], kTenBandMusicGains[b],
-            kTenBandMusicQ[b] };
+        return { TenBandMusicTypes[b], EqTenBandCentres[b], TenBandMusicGains[b],
+            TenBandMusicQ[b] };
     case EqPresetKind::Flat:
         break;
     }
-    return { kTenBandFlatTypes[b], kEqTenBandCentres[b], 0.0, kPresetQ };
+    return { TenBandFlatTypes[b], EqTenBandCentres[b], 0.0, PresetQ };
 }
 
 EqPresetBand fiveBandPreset(EqPresetKind kind, int b)
 {
     switch (kind) {
     case EqPresetKind::Game:
-        return { kEqPresetKeepType, kFiveBandPresetFreqs[b], kFiveBandGame[b], kPresetQ };
+        return { EqPresetKeepType, FiveBandPresetFreqs[b], FiveBandGame[b], PresetQ };
     case EqPresetKind::Movie:
-        return { kEqPresetKeepType, kFiveBandPresetFreqs[b], kFiveBandMovie[b], kPresetQ };
+        return { EqPresetKeepType, FiveBandPresetFreqs[b], FiveBandMovie[b], PresetQ };
     case EqPresetKind::Music:
-        return { kEqPresetKeepType, kFiveBandMusicFreqs[b], kFiveBandMusicGains[b],
-            kFiveBandMusicQ[b] };
+        return { EqPresetKeepType, FiveBandMusicFreqs[b], FiveBandMusicGains[b],
+            FiveBandMusicQ[b] };
     case EqPresetKind::Flat:
         break;
     }
-    return { kEqPresetKeepType, kEqFiveBandCentres[b], 0.0, kPresetQ };
+    return { EqPresetKeepType, EqFiveBandCentres[b], 0.0, PresetQ };
 }
 
 } // namespace

@@ -12,14 +12,14 @@ enum class EqPresetKind {
 };
 
 struct EqPresetBand {
-    // Filter type code, or kEqPresetKeepType where the preset leaves it alone.
+    // Filter type code, or EqPresetKeepType where the preset leaves it alone.
     int type;
     int freq; // Hz
     double gain; // dB
     double q;
 };
 
-constexpr int kEqPresetKeepType = -1;
+constexpr int EqPresetKeepType = -1;
 
 // One entry per band of the bank (ten for bank 1, five for bank 0). The
 // five-band bank offers only Bell, so its presets never touch the type.

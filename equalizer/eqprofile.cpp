@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr double kButterworthQ = 0.70710678118654752;
-constexpr double kLowestFreq = 10.0;
-constexpr double kHighestFreq = 24000.0;
+constexpr double ButterworthQ = 0.70710678118654752;
+constexpr double LowestFreq = 10.0;
+constexpr double HighestFreq = 24000.0;
 // Beyond this no profile means what it says, and the maths would overflow.
-constexpr double kLargestGain = 100.0;
+constexpr double LargestGain = 100.0;
 
 EqProfileResult failure(int line, const QString &why)
 {
@@ -88,10 +88,10 @@ bool typeFromToken(const QString &token, int *type)
     static const struct {
         const char *name;
         int type;
-    } kTypes[] = { { "PK", EqBell }, { "PEQ", EqBell }, { "LP", EqLowPass }, { "LPQ", EqLowPass },
+    } Types[] = { { "PK", EqBell }, { "PEQ", EqBell }, { "LP", EqLowPass }, { "LPQ", EqLowPass },
         { "HP", EqHighPass }, { "HPQ", EqHighPass }, { "LS", EqLowShelf }, { "LSC", EqLowShelf },
         { "HS", EqHighShelf }, { "HSC", EqHighShelf } };
-    for (const auto &t : kTypes) {
+    for (const auto &t : Types) {
         if (token.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0) {
             *type = t.type;
             return true;
@@ -170,17 +170,17 @@ FilterLine parseFilter(const QStringList &tokens)
     }
     if (!haveFreq)
         return filterFailure(QCoreApplication::translate("EqProfile", "no \"Fc\""));
-    if (f.freq < kLowestFreq || f.freq > kHighestFreq)
+    if (f.freq < LowestFreq || f.freq > HighestFreq)
         return filterFailure(outsideFrequencies(f.freq));
     if (!pass && !haveGain)
         return filterFailure(QCoreApplication::translate("EqProfile", "no \"Gain\""));
-    if (std::fabs(f.gain) > kLargestGain)
+    if (std::fabs(f.gain) > LargestGain)
         return filterFailure(
             QCoreApplication::translate("EqProfile", "gain %1 dB is beyond ±100 dB").arg(f.gain));
     if (f.type == EqBell && !haveQ)
         return filterFailure(QCoreApplication::translate("EqProfile", "no \"Q\""));
     if (!haveQ) {
-        f.q = kButterworthQ;
+        f.q = ButterworthQ;
         if (shelf && slopeDb > 0 && !shelfQFromSlope(slopeDb, f.gain, &f.q))
             return filterFailure(
                 QCoreApplication::translate("EqProfile", "slope %1 dB is too steep for a shelf")
@@ -189,7 +189,7 @@ FilterLine parseFilter(const QStringList &tokens)
     if (!(f.q > 0) || !std::isfinite(f.q))
         return filterFailure(QCoreApplication::translate("EqProfile", "Q must be above 0"));
     if (pass)
-        f.gain = kEqPassBandGain;
+        f.gain = EqPassBandGain;
     result.ok = true;
     return result;
 }
@@ -242,7 +242,7 @@ QString EqProfileResult::errorText() const
 
 EqProfileResult parseApoProfile(const QByteArray &text)
 {
-    if (text.size() > kEqProfileMaxBytes)
+    if (text.size() > EqProfileMaxBytes)
         return failure(
             0, QCoreApplication::translate("EqProfile", "the file is larger than 1 MiB"));
     static const QRegularExpression filterStart(
@@ -263,7 +263,7 @@ EqProfileResult parseApoProfile(const QByteArray &text)
             double db = 0;
             if (fields.isEmpty() || !toNumber(fields[0], &db))
                 return failure(lineNo, notANumber(fields.value(0)));
-            if (std::fabs(db) > kLargestGain)
+            if (std::fabs(db) > LargestGain)
                 return failure(lineNo,
                     QCoreApplication::translate("EqProfile", "gain %1 dB is beyond ±100 dB")
                         .arg(db));
@@ -293,7 +293,7 @@ EqProfileResult parseApoProfile(const QByteArray &text)
 
 EqProfileResult parseCsvProfile(const QByteArray &text)
 {
-    if (text.size() > kEqProfileMaxBytes)
+    if (text.size() > EqProfileMaxBytes)
         return failure(
             0, QCoreApplication::translate("EqProfile", "the file is larger than 1 MiB"));
     const QStringList lines = splitLines(text);
@@ -346,7 +346,7 @@ EqProfileResult parseCsvProfile(const QByteArray &text)
             if (!toNumber(cell, out))
                 return failure(lineNo, notANumber(cell));
         }
-        if (f < kLowestFreq || f > kHighestFreq)
+        if (f < LowestFreq || f > HighestFreq)
             return failure(lineNo, outsideFrequencies(f));
         if (!freqs.isEmpty() && f <= freqs.last())
             return failure(lineNo,
@@ -354,7 +354,7 @@ EqProfileResult parseCsvProfile(const QByteArray &text)
                     "EqProfile", "frequency %1 Hz is not above the line before")
                     .arg(f));
         const double value = v - w;
-        if (std::fabs(value) > kLargestGain)
+        if (std::fabs(value) > LargestGain)
             return failure(lineNo,
                 QCoreApplication::translate("EqProfile", "gain %1 dB is beyond ±100 dB")
                     .arg(value));
@@ -385,7 +385,7 @@ EqProfileResult parseEqProfile(const QByteArray &data, const QString &fileName)
 
 EqProfileResult readEqProfile(const QString &path)
 {
-    const BoundedFile::Result file = BoundedFile::read(path, kEqProfileMaxBytes);
+    const BoundedFile::Result file = BoundedFile::read(path, EqProfileMaxBytes);
     if (file.status == BoundedFile::Status::TooLarge)
         return failure(
             0, QCoreApplication::translate("EqProfile", "the file is larger than 1 MiB"));
@@ -402,7 +402,7 @@ QVector<double> eqProfileTarget(const EqProfile &profile)
     QVector<double> curve(grid.size(), 0.0);
     for (const EqProfileFilter &f : profile.filters) {
         if (f.enabled)
-            addIdealResponse({ f.type, f.freq, f.gain, f.q }, grid, kEqSampleRate, curve.data());
+            addIdealResponse({ f.type, f.freq, f.gain, f.q }, grid, EqSampleRate, curve.data());
     }
     return curve;
 }

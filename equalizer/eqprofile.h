@@ -12,17 +12,17 @@
 // CSV whose curve is the equalization to apply.
 
 // Files are a few KB; anything larger is not a profile.
-constexpr qint64 kEqProfileMaxBytes = 1024 * 1024;
+constexpr qint64 EqProfileMaxBytes = 1024 * 1024;
 
 // HP and LP lines carry no gain, but the adapter's HP and LP bands stay flat
 // at 0 dB; an imported one gets this gain (the smallest step) so it acts.
-constexpr double kEqPassBandGain = 0.1;
+constexpr double EqPassBandGain = 0.1;
 
 struct EqProfileFilter {
     bool enabled = true;
     int type = EqBell;
     double freq = 1000.0;
-    double gain = 0.0; // kEqPassBandGain for HP and LP
+    double gain = 0.0; // EqPassBandGain for HP and LP
     double q = 0.7071;
     int line = 0;
 };
@@ -59,7 +59,7 @@ EqProfileResult parseCsvProfile(const QByteArray &text);
 // A ".csv" name (or, for other names, a first line naming a frequency column)
 // reads as CSV, anything else as parametric text.
 EqProfileResult parseEqProfile(const QByteArray &data, const QString &fileName);
-// Reads only a regular file of at most kEqProfileMaxBytes, without blocking.
+// Reads only a regular file of at most EqProfileMaxBytes, without blocking.
 EqProfileResult readEqProfile(const QString &path);
 
 // The curve the profile asks for on the equalizer's grid: the ideal response

@@ -33,20 +33,20 @@
 
 namespace {
 
-constexpr int kMarkerHalfSize = 15;
-constexpr double kFreqAxisLower = 10.0;
-constexpr double kFreqAxisUpper = 32000.0;
+constexpr int MarkerHalfSize = 15;
+constexpr double FreqAxisLower = 10.0;
+constexpr double FreqAxisUpper = 32000.0;
 // A press picks a band only this close to its point.
-constexpr double kPickFreqFraction = 0.05;
-constexpr double kPickGainDb = 1.5;
+constexpr double PickFreqFraction = 0.05;
+constexpr double PickGainDb = 1.5;
 
-const QColor kCurveColour(9, 198, 227);
-const QColor kTickLabelColour(0xAC, 0xC7, 0xE2);
-const QColor kDarkLine(48, 48, 48);
-const QColor kLightLine(96, 96, 96);
+const QColor CurveColour(9, 198, 227);
+const QColor TickLabelColour(0xAC, 0xC7, 0xE2);
+const QColor DarkLine(48, 48, 48);
+const QColor LightLine(96, 96, 96);
 
 // The graph that shows an imported target, dashed, while its fit waits.
-constexpr int kTargetGraph = 3;
+constexpr int TargetGraph = 3;
 
 // The local .txt or .csv file a drag carries, or an empty string.
 QString droppedProfile(const QMimeData *mime)
@@ -146,7 +146,7 @@ void Equalizer::setupPlot()
     plot->setAttribute(Qt::WA_OpaquePaintEvent, false);
 
     QCPGraph *total = plot->addGraph();
-    QPen totalPen(kCurveColour, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    QPen totalPen(CurveColour, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     total->setPen(totalPen);
     total->setBrush(Qt::transparent);
 
@@ -175,25 +175,25 @@ void Equalizer::setupPlot()
     freqTicker->setTickStepStrategy(QCPAxisTicker::tssMeetTickCount);
     plot->xAxis->setScaleType(QCPAxis::stLogarithmic);
     plot->xAxis->setTicker(freqTicker);
-    plot->xAxis->setTickLabelColor(kTickLabelColour);
+    plot->xAxis->setTickLabelColor(TickLabelColour);
     plot->xAxis->setTickLabelFont(tickFont);
     plot->xAxis->setTickPen(transparentPen);
     plot->xAxis->setSubTickPen(transparentPen);
-    plot->xAxis->setBasePen(QPen(kLightLine, 1, Qt::SolidLine));
-    plot->xAxis->grid()->setPen(QPen(kDarkLine, 1, Qt::SolidLine));
-    plot->xAxis->grid()->setZeroLinePen(QPen(kDarkLine, 1, Qt::SolidLine));
+    plot->xAxis->setBasePen(QPen(LightLine, 1, Qt::SolidLine));
+    plot->xAxis->grid()->setPen(QPen(DarkLine, 1, Qt::SolidLine));
+    plot->xAxis->grid()->setZeroLinePen(QPen(DarkLine, 1, Qt::SolidLine));
 
     QSharedPointer<QCPAxisTickerText> gainTicker(new QCPAxisTickerText);
     gainTicker->addTicks(eqGainTickPositions(), eqGainTickLabels());
     gainTicker->setTickStepStrategy(QCPAxisTicker::tssMeetTickCount);
     plot->yAxis->setTicker(gainTicker);
-    plot->yAxis->setTickLabelColor(kTickLabelColour);
+    plot->yAxis->setTickLabelColor(TickLabelColour);
     plot->yAxis->setTickLabelFont(tickFont);
     plot->yAxis->setTickPen(transparentPen);
     plot->yAxis->setSubTickPen(transparentPen);
-    plot->yAxis->setBasePen(QPen(kDarkLine, 1, Qt::SolidLine));
-    plot->yAxis->grid()->setPen(QPen(kLightLine, 1, Qt::SolidLine));
-    plot->yAxis->grid()->setZeroLinePen(QPen(kLightLine, 1, Qt::SolidLine));
+    plot->yAxis->setBasePen(QPen(DarkLine, 1, Qt::SolidLine));
+    plot->yAxis->grid()->setPen(QPen(LightLine, 1, Qt::SolidLine));
+    plot->yAxis->grid()->setZeroLinePen(QPen(LightLine, 1, Qt::SolidLine));
     applyAxes();
 
     const int count = paraFrame->bandCount();
@@ -214,9 +214,9 @@ void Equalizer::setupPlot()
         item->setPixmap(m_offPixmaps.last());
         item->setScaled(true, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         item->topLeft->setParentAnchor(anchor->position);
-        item->topLeft->setCoords(-kMarkerHalfSize, -kMarkerHalfSize);
+        item->topLeft->setCoords(-MarkerHalfSize, -MarkerHalfSize);
         item->bottomRight->setParentAnchor(anchor->position);
-        item->bottomRight->setCoords(kMarkerHalfSize, kMarkerHalfSize);
+        item->bottomRight->setCoords(MarkerHalfSize, MarkerHalfSize);
         item->setVisible(false);
         markers.append(item);
     }
@@ -226,7 +226,7 @@ void Equalizer::setupFitting()
 {
     ui->fitBar->hide();
     QCPGraph *target = plot->addGraph();
-    target->setPen(QPen(kTickLabelColour, 1, Qt::DashLine));
+    target->setPen(QPen(TickLabelColour, 1, Qt::DashLine));
     target->setLayer(QStringLiteral("total"));
 
     m_plotMenu = new QMenu(this);
@@ -392,8 +392,8 @@ bool Equalizer::eventFilter(QObject *watched, QEvent *event)
 
 void Equalizer::applyAxes()
 {
-    plot->xAxis->setRange(kFreqAxisLower, kFreqAxisUpper);
-    plot->yAxis->setRange(kEqGainMinimum, kEqGainMaximum);
+    plot->xAxis->setRange(FreqAxisLower, FreqAxisUpper);
+    plot->yAxis->setRange(EqGainMinimum, EqGainMaximum);
 }
 
 QCPItemPixmap *Equalizer::marker(int band) const
@@ -450,7 +450,7 @@ void Equalizer::reloadAll(bool force)
 
 void Equalizer::loadBand(int band)
 {
-    if (band < 0 || band >= paraFrame->bandCount() || band >= kEqMaxBands)
+    if (band < 0 || band >= paraFrame->bandCount() || band >= EqMaxBands)
         return;
     EqBandState &state = curve.bands[band];
     state.enabled = paraFrame->isBandEnabled(band);
@@ -462,7 +462,7 @@ void Equalizer::loadBand(int band)
 
 void Equalizer::computeBandCurve(int band)
 {
-    if (band < 0 || band >= kEqMaxBands)
+    if (band < 0 || band >= EqMaxBands)
         return;
     curve.computeBandCurve(band);
     m_curveValid[band] = true;
@@ -478,7 +478,7 @@ void Equalizer::redraw()
     // the bands as they are.
     if (m_fitPending) {
         plot->graph(0)->setData(curve.grid, m_fit.curve, true);
-        plot->graph(kTargetGraph)->setData(curve.grid, m_fit.target, true);
+        plot->graph(TargetGraph)->setData(curve.grid, m_fit.target, true);
         plot->graph(1)->data()->clear();
         plot->graph(2)->data()->clear();
         for (QCPItemPixmap *item : qAsConst(markers))
@@ -486,7 +486,7 @@ void Equalizer::redraw()
         plot->replot(QCustomPlot::rpQueuedReplot);
         return;
     }
-    plot->graph(kTargetGraph)->data()->clear();
+    plot->graph(TargetGraph)->data()->clear();
     plot->graph(0)->setData(curve.totalX, curve.totalY, true);
 
     QVector<double> keys;
@@ -544,7 +544,7 @@ void Equalizer::onPressEvent(QMouseEvent *event)
     if (nearest < 0)
         return;
     const EqBandState &band = curve.bands[nearest];
-    if (std::abs(f - band.freq) < kPickFreqFraction * f && std::abs(g - band.gain) < kPickGainDb) {
+    if (std::abs(f - band.freq) < PickFreqFraction * f && std::abs(g - band.gain) < PickGainDb) {
         dragBand = nearest;
         selectedBand = nearest;
     }
@@ -568,16 +568,16 @@ void Equalizer::onMoveEvent(QMouseEvent *event)
     // modifiers also count: the key press may have gone to another widget.
     if (ctrlHeld || (event->modifiers() & Qt::ControlModifier)) {
         const double candidate = 5.0 * g;
-        if (candidate > kEqQMaximum)
+        if (candidate > EqQMaximum)
             return;
-        const double q = candidate <= kEqQMinimum ? 0.4 : candidate;
+        const double q = candidate <= EqQMinimum ? 0.4 : candidate;
         paraFrame->setBandQ(band, q, true);
         return;
     }
 
     const double freq
         = qBound(paraFrame->bandFreqMinimum(band), f, paraFrame->bandFreqMaximum(band));
-    const double gain = qBound(kEqGainMinimum, g, kEqGainMaximum);
+    const double gain = qBound(EqGainMinimum, g, EqGainMaximum);
     curve.bands[band].freq = freq;
     curve.bands[band].gain = gain;
     paraFrame->setBandFreq(band, static_cast<int>(freq), true);

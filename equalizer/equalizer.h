@@ -127,7 +127,7 @@ private:
     QPoint pressFrameTopLeft;
     QMutex plotLock;
     EqCurveState curve;
-    bool m_curveValid[kEqMaxBands] = {};
+    bool m_curveValid[EqMaxBands] = {};
     QTimer *m_refreshTimer;
     QMenu *m_plotMenu = nullptr;
     EqFitResult m_fit;

@@ -156,17 +156,17 @@ void ParaFrame::buildBands(const QList<EqBandFrame *> &editors)
         // write nothing to the device.
         for (int code : eqOfferedTypes(m_bank, i))
             f->addType(code);
-        f->setGainRange(kEqGainMinimum, kEqGainMaximum);
+        f->setGainRange(EqGainMinimum, EqGainMaximum);
         f->setGainDecimals(1);
-        f->setGainStep(kEqGainStep);
+        f->setGainStep(EqGainStep);
         f->setGain(0.0, true);
         f->setFreqDecimals(0);
         f->setFreqStep(1);
         f->setFreq(centres.at(i), true);
-        f->setQRange(kEqQMinimum, kEqQMaximum);
+        f->setQRange(EqQMinimum, EqQMaximum);
         f->setQDecimals(1);
-        f->setQStep(kEqQStep);
-        f->setQ(kEqQDefault, true);
+        f->setQStep(EqQStep);
+        f->setQ(EqQDefault, true);
         f->setReadOnly(true);
 
         connect(f->bandButton(), &BandButton::valueChanged, m_enableMapper,
@@ -336,7 +336,7 @@ void ParaFrame::applyPreset(EqPresetKind kind)
         EqBandFrame *f = bands.at(b);
         const EqPresetBand &p = preset.at(b);
         setBandEnabled(b, true, false);
-        if (p.type != kEqPresetKeepType)
+        if (p.type != EqPresetKeepType)
             f->setType(p.type, false);
         setBandGain(b, p.gain, false);
         setBandFreq(b, p.freq, false);

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double Pi = 3.14159265358979323846;
 // What a response of exactly zero (a notch landing on a grid point) plots as.
-constexpr double kFloorDb = -300.0;
+constexpr double FloorDb = -300.0;
 
 // The grid and the rate never change, so the four angles of every grid point
 // are computed once; evaluating a band is then arithmetic and one log10.
@@ -19,7 +19,7 @@ struct GridTrig {
 
 void angles(double f, int sampleRate, double *c1, double *s1, double *c2, double *s2)
 {
-    const double w = -2.0 * kPi * f / sampleRate;
+    const double w = -2.0 * Pi * f / sampleRate;
     *c1 = std::cos(w);
     *s1 = std::sin(w);
     *c2 = std::cos(2.0 * w);
@@ -37,7 +37,7 @@ const GridTrig &standardTrig()
         t.cos2.resize(n);
         t.sin2.resize(n);
         for (int k = 0; k < n; ++k)
-            angles(t.grid[k], kEqSampleRate, &t.cos1[k], &t.sin1[k], &t.cos2[k], &t.sin2[k]);
+            angles(t.grid[k], EqSampleRate, &t.cos1[k], &t.sin1[k], &t.cos2[k], &t.sin2[k]);
         return t;
     }();
     return trig;
@@ -67,8 +67,7 @@ void toDb(double *values, int count)
         const double db = 10.0 * std::log10(values[k]);
         // Degenerate coefficients (|D| = 0) or an exact zero must not put
         // infinities or NaN into the plot or the summed curve.
-        values[k]
-            = std::isfinite(db) ? db : (std::isnan(db) ? 0.0 : (db > 0 ? -kFloorDb : kFloorDb));
+        values[k] = std::isfinite(db) ? db : (std::isnan(db) ? 0.0 : (db > 0 ? -FloorDb : FloorDb));
     }
 }
 
@@ -90,7 +89,7 @@ qint64 truncSaturated(double v, qint64 lowest, qint64 highest)
 QVector<double> buildFrequencyGrid()
 {
     QVector<double> grid;
-    grid.reserve(kEqGridPoints);
+    grid.reserve(EqGridPoints);
     double x = 10.0;
     do {
         x = x + x / 100;
@@ -109,7 +108,7 @@ void evaluateResponse(const QVector<double> &grid, int sampleRate, int points,
     const double scale = std::ldexp(1.0, 31 - shift);
 
     const GridTrig &trig = standardTrig();
-    const bool standard = sampleRate == kEqSampleRate && points <= trig.grid.size()
+    const bool standard = sampleRate == EqSampleRate && points <= trig.grid.size()
         && std::memcmp(grid.constData(), trig.grid.constData(), sizeof(double) * points) == 0;
     if (standard) {
         const double *c1 = trig.cos1.constData();
@@ -136,7 +135,7 @@ BiquadParams bandParams(const EqBandState &band)
     p.q1000 = qint32(truncSaturated(1000.0 * band.q, INT32_MIN, INT32_MAX));
     // The device keeps gain x 10 in 16 bits; the wrap is kept on purpose.
     p.gain10 = qint16(quint16(truncSaturated(10.0 * band.gain, INT32_MIN, INT32_MAX)));
-    p.sampleRate = kEqSampleRate;
+    p.sampleRate = EqSampleRate;
     p.type = quint8(band.type);
     if (!band.enabled) {
         p.q1000 = 700;
@@ -148,7 +147,7 @@ BiquadParams bandParams(const EqBandState &band)
 EqCurveState::EqCurveState()
     : grid(buildFrequencyGrid())
 {
-    for (int i = 0; i < kEqMaxBands; ++i) {
+    for (int i = 0; i < EqMaxBands; ++i) {
         bands[i].freq = 20 + 100 * i;
         bandCurve[i].fill(0.0, grid.size());
     }
@@ -159,7 +158,7 @@ EqCurveState::EqCurveState()
 void EqCurveState::evaluateResponse(
     int band, int sampleRate, int points, const BiquadCoeffs &coeffs, int shift)
 {
-    if (band < 0 || band >= kEqMaxBands)
+    if (band < 0 || band >= EqMaxBands)
         return;
     QVector<double> &curve = bandCurve[band];
     if (curve.size() < points)
@@ -169,7 +168,7 @@ void EqCurveState::evaluateResponse(
 
 void EqCurveState::computeBandCurve(int band)
 {
-    if (band < 0 || band >= kEqMaxBands)
+    if (band < 0 || band >= EqMaxBands)
         return;
     const BiquadParams params = bandParams(bands[band]);
     BiquadCoeffs coeffs;
@@ -179,7 +178,7 @@ void EqCurveState::computeBandCurve(int band)
 
 void EqCurveState::sumCurves(int bandCount)
 {
-    bandCount = qBound(0, bandCount, kEqMaxBands);
+    bandCount = qBound(0, bandCount, EqMaxBands);
     const int n = grid.size();
     totalX = grid;
     totalY.fill(0.0, n);

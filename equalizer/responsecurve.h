@@ -5,11 +5,11 @@
 #include <QVector>
 
 // The plot's frequency grid: 767 points from 10.1 Hz, each 1 % above the last.
-constexpr int kEqGridPoints = 767;
+constexpr int EqGridPoints = 767;
 // The rate the device runs its equalizer at.
-constexpr int kEqSampleRate = 46875;
+constexpr int EqSampleRate = 46875;
 // Room for the largest bank.
-constexpr int kEqMaxBands = 10;
+constexpr int EqMaxBands = 10;
 
 QVector<double> buildFrequencyGrid();
 
@@ -45,8 +45,8 @@ public:
     void sumCurves(int bandCount);
 
     QVector<double> grid;
-    EqBandState bands[kEqMaxBands];
-    QVector<double> bandCurve[kEqMaxBands];
+    EqBandState bands[EqMaxBands];
+    QVector<double> bandCurve[EqMaxBands];
     QVector<double> totalX;
     QVector<double> totalY;
 };

@@ -13,7 +13,7 @@ namespace {
 // The handler may only do async-signal-safe work: it writes the signal's
 // number into a socket that the event loop watches.
 int s_fds[2] = { -1, -1 };
-const int kSignals[] = { SIGTERM, SIGINT, SIGHUP };
+const int Signals[] = { SIGTERM, SIGINT, SIGHUP };
 
 void onSignal(int signalNumber)
 {
@@ -38,7 +38,7 @@ TerminationSignals::TerminationSignals(QObject *parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signalNumber : kSignals)
+    for (int signalNumber : Signals)
         ::sigaction(signalNumber, &action, nullptr);
 }
 
@@ -49,7 +49,7 @@ TerminationSignals::~TerminationSignals()
     struct sigaction action { };
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    for (int signalNumber : kSignals)
+    for (int signalNumber : Signals)
         ::sigaction(signalNumber, &action, nullptr);
     delete m_notifier;
     m_notifier = nullptr;

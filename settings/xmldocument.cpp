@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kDeclarationData = QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"");
+const QString DeclarationData = QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"");
 
 // Characters XML 1.0 cannot carry at all. QtXml writes them as they are, and
 // the file would then fail to load, so they never enter the tree.
@@ -184,7 +184,7 @@ XmlDocument::XmlDocument(const QString &fileName)
     if (first.isProcessingInstruction() && first.nodeName() == QLatin1String("xml"))
         document.removeChild(first);
     document.insertBefore(
-        document.createProcessingInstruction(QStringLiteral("xml"), kDeclarationData),
+        document.createProcessingInstruction(QStringLiteral("xml"), DeclarationData),
         document.firstChild());
 }
 
@@ -241,7 +241,7 @@ void XmlDocument::ensureRoot(const QString &tag)
         }
         document = QDomDocument();
         document.appendChild(
-            document.createProcessingInstruction(QStringLiteral("xml"), kDeclarationData));
+            document.createProcessingInstruction(QStringLiteral("xml"), DeclarationData));
     }
     document.appendChild(document.createElement(tag));
 }

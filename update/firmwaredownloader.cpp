@@ -30,7 +30,7 @@ constexpr int BannerThreshold = 219;
 // pauses.
 constexpr int MaxSettlePauses = 40;
 
-const QString kNoImage = QStringLiteral("[错误信息]  请先打开正确程序文件");
+const QString NoImage = QStringLiteral("[错误信息]  请先打开正确程序文件");
 
 // Text of the boot loader's menu: printable characters and line breaks.
 bool isMenuText(const QByteArray &bytes)
@@ -256,7 +256,7 @@ void FirmwareDownloader::startBurning()
     if (isDownloading())
         return;
     if (m_image.isEmpty()) {
-        fail(kNoImage);
+        fail(NoImage);
         return;
     }
     report(QStringLiteral("[信息]  开始烧录"));
@@ -306,7 +306,7 @@ void FirmwareDownloader::onSerialPortFound(const QString &portName)
         return;
     if (m_image.isEmpty()) {
         stopPortWait();
-        fail(kNoImage);
+        fail(NoImage);
         return;
     }
     // The time shown counts from the hand-off when there was one.

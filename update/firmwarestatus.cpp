@@ -14,7 +14,7 @@ struct Wording {
 };
 
 // More specific lines first: the file-path line would match the others.
-const Wording kWordings[] = {
+const Wording Wordings[] = {
     { "^\\[错误信息\\]  请先打开正确程序文件$",
         QT_TRANSLATE_NOOP("FirmwareStatus", "Open a firmware file first.") },
     { "^\\[错误信息\\]  加壳文件中没有程序数据,未加载$",
@@ -64,7 +64,7 @@ const Wording kWordings[] = {
 
 QString describe(const QString &logLine)
 {
-    for (const Wording &wording : kWordings) {
+    for (const Wording &wording : Wordings) {
         // Compiled on use: the table is short and a line comes at most once
         // per block sent.
         const QRegularExpression pattern(QString::fromUtf8(wording.pattern));

@@ -6,7 +6,7 @@ namespace {
 
 // FIPS-197 figure 7.
 // clang-format off
-const std::uint8_t kSbox[256] = {
+const std::uint8_t Sbox[256] = {
     0x63, 0x7c, 0x77, 0x7b, 0xf2, 0x6b, 0x6f, 0xc5, 0x30, 0x01, 0x67, 0x2b, 0xfe, 0xd7, 0xab, 0x76,
     0xca, 0x82, 0xc9, 0x7d, 0xfa, 0x59, 0x47, 0xf0, 0xad, 0xd4, 0xa2, 0xaf, 0x9c, 0xa4, 0x72, 0xc0,
     0xb7, 0xfd, 0x93, 0x26, 0x36, 0x3f, 0xf7, 0xcc, 0x34, 0xa5, 0xe5, 0xf1, 0x71, 0xd8, 0x31, 0x15,
@@ -28,7 +28,7 @@ const std::uint8_t kSbox[256] = {
 
 // FIPS-197 figure 14.
 // clang-format off
-const std::uint8_t kInvSbox[256] = {
+const std::uint8_t InvSbox[256] = {
     0x52, 0x09, 0x6a, 0xd5, 0x30, 0x36, 0xa5, 0x38, 0xbf, 0x40, 0xa3, 0x9e, 0x81, 0xf3, 0xd7, 0xfb,
     0x7c, 0xe3, 0x39, 0x82, 0x9b, 0x2f, 0xff, 0x87, 0x34, 0x8e, 0x43, 0x44, 0xc4, 0xde, 0xe9, 0xcb,
     0x54, 0x7b, 0x94, 0x32, 0xa6, 0xc2, 0x23, 0x3d, 0xee, 0x4c, 0x95, 0x0b, 0x42, 0xfa, 0xc3, 0x4e,
@@ -49,7 +49,7 @@ const std::uint8_t kInvSbox[256] = {
 // clang-format on
 
 // Rcon[i] = x^(i-1) in GF(2^8); index 0 is unused.
-const std::uint8_t kRcon[11] = { 0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1b, 0x36 };
+const std::uint8_t Rcon[11] = { 0x00, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1b, 0x36 };
 
 inline std::uint8_t xtime(std::uint8_t b)
 {
@@ -80,13 +80,13 @@ void addRoundKey(Block &s, const std::uint8_t *roundKey)
 void subBytes(Block &s)
 {
     for (auto &b : s)
-        b = kSbox[b];
+        b = Sbox[b];
 }
 
 void invSubBytes(Block &s)
 {
     for (auto &b : s)
-        b = kInvSbox[b];
+        b = InvSbox[b];
 }
 
 // Row r moves r columns to the left.
@@ -188,13 +188,13 @@ QByteArray QAESEncryption::expandKey(const QByteArray &key) const
         if (i % m_nk == 0) {
             // RotWord, SubWord, then Rcon on the first byte.
             const std::uint8_t first = temp[0];
-            temp[0] = kSbox[temp[1]] ^ kRcon[i / m_nk];
-            temp[1] = kSbox[temp[2]];
-            temp[2] = kSbox[temp[3]];
-            temp[3] = kSbox[first];
+            temp[0] = Sbox[temp[1]] ^ Rcon[i / m_nk];
+            temp[1] = Sbox[temp[2]];
+            temp[2] = Sbox[temp[3]];
+            temp[3] = Sbox[first];
         } else if (m_nk > 6 && i % m_nk == 4) {
             for (auto &b : temp)
-                b = kSbox[b];
+                b = Sbox[b];
         }
         for (int j = 0; j < 4; ++j)
             out[4 * i + j] = out[4 * (i - m_nk) + j] ^ temp[j];

@@ -22,12 +22,12 @@
 #include <algorithm>
 
 namespace {
-const QColor kLineColour(QStringLiteral("#ff0000"));
-const QColor kTextColour(QStringLiteral("#b802ff"));
+const QColor LineColour(QStringLiteral("#ff0000"));
+const QColor TextColour(QStringLiteral("#b802ff"));
 // The ring in the window's colours: the dialog's own picture shows through
 // behind it, a dim track, and the accent for the part already sent.
-const QColor kRingTrack(28, 52, 82);
-const QColor kRingAccent(9, 198, 227);
+const QColor RingTrack(28, 52, 82);
+const QColor RingAccent(9, 198, 227);
 } // namespace
 
 UpdateDialog::UpdateDialog(QWidget *parent, Device *device)
@@ -44,8 +44,8 @@ UpdateDialog::UpdateDialog(QWidget *parent, Device *device)
 
     QPalette palette = ui->statusView->palette();
     palette.setBrush(QPalette::Window, Qt::transparent);
-    palette.setBrush(QPalette::Base, kRingTrack);
-    palette.setBrush(QPalette::Highlight, kRingAccent);
+    palette.setBrush(QPalette::Base, RingTrack);
+    palette.setBrush(QPalette::Highlight, RingAccent);
     ui->statusView->setPalette(palette);
     ui->statusView->setDecimals(0);
     ui->statusView->setBarStyle(QRoundProgressBar::StyleLine);
@@ -158,9 +158,9 @@ void UpdateDialog::setUpdateState(int state)
 
 void UpdateDialog::appendLog(const QString &line)
 {
-    ui->bootInf->setTextColor(kLineColour);
+    ui->bootInf->setTextColor(LineColour);
     ui->bootInf->append(line);
-    ui->bootInf->setTextColor(kTextColour);
+    ui->bootInf->setTextColor(TextColour);
     setStatus([line] { return FirmwareStatus::describe(line); });
 }
 

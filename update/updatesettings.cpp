@@ -1,27 +1,21 @@
 #include "update/updatesettings.h"
 
-#include <QSettings>
+#include "platform/nativesettings.h"
 
 namespace UpdateSettings {
 
 namespace {
-const char kOrganisation[] = "ZEMK27";
-const char kApplication[] = "APP";
-const char kKey[] = "soft/update";
+const char Key[] = "soft/update";
 } // namespace
 
 QString lastFirmwarePath()
 {
-    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-        QLatin1String(kOrganisation), QLatin1String(kApplication));
-    return settings.value(QLatin1String(kKey)).toString();
+    return NativeSettings::open().value(QLatin1String(Key)).toString();
 }
 
 void setLastFirmwarePath(const QString &path)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(kOrganisation),
-        QLatin1String(kApplication));
-    settings.setValue(QLatin1String(kKey), path);
+    NativeSettings::open().setValue(QLatin1String(Key), path);
 }
 
 } // namespace UpdateSettings

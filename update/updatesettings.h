@@ -2,8 +2,7 @@
 
 #include <QString>
 
-// The last firmware file path, kept in the application's native settings
-// (organisation "ZEMK27", application "APP"), value "soft/update".
+// The last firmware file path, kept in the native settings as "soft/update".
 namespace UpdateSettings {
 
 QString lastFirmwarePath();

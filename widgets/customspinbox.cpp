@@ -11,7 +11,7 @@ namespace {
 
 // 45 px rather than 42: five digits at 14 px ("20000") need about 39 px plus
 // the line edit's own 2 px margins; the arrows still begin at 46.
-constexpr int kFieldWidth = 45;
+constexpr int FieldWidth = 45;
 
 // Tolerance for the arrow bound check: a step that lands on the bound must
 // not be refused because of binary rounding (11.9 + 0.1 > 12).
@@ -42,7 +42,7 @@ CustomSpinBox::CustomSpinBox(QWidget *parent)
     upButton->setObjectName(QStringLiteral("upButton"));
     downButton->setObjectName(QStringLiteral("downButton"));
 
-    valueEdit->setGeometry(0, 7, kFieldWidth, 26);
+    valueEdit->setGeometry(0, 7, FieldWidth, 26);
     valueEdit->setAlignment(Qt::AlignCenter);
     upButton->setGeometry(46, 5, 16, 14);
     upButton->setStyleSheet(

@@ -4,7 +4,7 @@
 #include <QGraphicsOpacityEffect>
 
 namespace {
-const qreal kDisabledOpacity = 0.4;
+const qreal DisabledOpacity = 0.4;
 } // namespace
 
 FuncButton::FuncButton(QWidget *parent)
@@ -26,6 +26,6 @@ void FuncButton::changeEvent(QEvent *event)
         return;
     }
     auto *dim = new QGraphicsOpacityEffect(this);
-    dim->setOpacity(kDisabledOpacity);
+    dim->setOpacity(DisabledOpacity);
     setGraphicsEffect(dim);
 }

@@ -74,14 +74,14 @@ int main()
     const QVector<double> grid = buildFrequencyGrid();
     std::vector<double> cos1(size_t(grid.size())), cos2(size_t(grid.size()));
     for (int k = 0; k < grid.size(); ++k) {
-        const double w = 2 * M_PI * grid[k] / kEqSampleRate;
+        const double w = 2 * M_PI * grid[k] / EqSampleRate;
         cos1[size_t(k)] = std::cos(w);
         cos2[size_t(k)] = std::cos(2 * w);
     }
     std::vector<double> bare(size_t(grid.size()));
     const double floor = medianMicros(
         [&](int i) {
-            const double w0 = 2 * M_PI * 1000.0 / kEqSampleRate;
+            const double w0 = 2 * M_PI * 1000.0 / EqSampleRate;
             const double alpha = std::sin(w0) / (2 * 1.4);
             const double a = std::pow(10.0, (6.0 + (i % 48) * 0.01) / 40); // nothing hoisted
             const double b0 = 1 + alpha * a, b1 = -2 * std::cos(w0), b2 = 1 - alpha * a;

@@ -160,9 +160,9 @@ int main(int argc, char **argv)
     plot->replot();
     device.syncOnce();
 
-    constexpr int kRounds = 300;
+    constexpr int Rounds = 300;
     std::vector<double> refresh;
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i < Rounds; ++i) {
         QElapsedTimer timer;
         timer.start();
         eq.refresh();
@@ -173,7 +173,7 @@ int main(int argc, char **argv)
     // The maths alone: the window's own curve state, copied, recomputed.
     EqCurveState bare = eq.curveState();
     std::vector<double> maths;
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i < Rounds; ++i) {
         QElapsedTimer timer;
         timer.start();
         for (int b = 0; b < 10; ++b)
@@ -195,7 +195,7 @@ int main(int argc, char **argv)
     const QPoint a(qRound(plot->xAxis->coordToPixel(450)), qRound(plot->yAxis->coordToPixel(3)));
     const QPoint b(qRound(plot->xAxis->coordToPixel(650)), qRound(plot->yAxis->coordToPixel(-5)));
     std::vector<double> drag;
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i < Rounds; ++i) {
         QElapsedTimer timer;
         timer.start();
         sendMove(plot, i % 2 ? a : b);

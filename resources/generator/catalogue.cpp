@@ -4,14 +4,14 @@
 namespace {
 
 // Row names of the main frames.
-constexpr qreal kRowText = 19;
+constexpr qreal RowText = 19;
 // Captions of the equalizer and echo windows.
-constexpr qreal kCaptionText = 13;
+constexpr qreal CaptionText = 13;
 // Command buttons, by height.
-constexpr qreal kPresetButtonText = 15;
-constexpr qreal kWideButtonText = 13;
-constexpr qreal kDialogButtonText = 12;
-constexpr qreal kBarButtonText = 10;
+constexpr qreal PresetButtonText = 15;
+constexpr qreal WideButtonText = 13;
+constexpr qreal DialogButtonText = 12;
+constexpr qreal BarButtonText = 10;
 
 QImage word(int w, int h, const char *text, qreal size, Qt::Alignment alignment = Qt::AlignCenter)
 {
@@ -50,33 +50,33 @@ QVector<Picture> pictureCatalogue()
     add("set.png", 54, 54, "SetButton, both states (setBtn, K8 frame)",
         [] { return paintSetButton(54); });
     add("mic.png", 46, 24, "micLabel (K8 frame: 42 x 17)",
-        [] { return word(46, 24, "MIC", kRowText); });
-    add("headset.png", 108, 24, "hdLabel", [] { return word(108, 24, "HEADSET", kRowText); });
+        [] { return word(46, 24, "MIC", RowText); });
+    add("headset.png", 108, 24, "hdLabel", [] { return word(108, 24, "HEADSET", RowText); });
     add("voice.png", 72, 24, "vcLabel (K8 frame: 60 x 17)",
-        [] { return word(72, 24, "VOICE", kRowText); });
-    add("3d.png", 136, 30, "tdLabel", [] { return word(136, 30, "3D STEREO", kRowText); });
+        [] { return word(72, 24, "VOICE", RowText); });
+    add("3d.png", 136, 30, "tdLabel", [] { return word(136, 30, "3D STEREO", RowText); });
     add("echo.png", 67, 17, "echoLabel (K8 frame)", [] { return word(67, 17, "ECHO", 14); });
 
     // Echo dialog.
     add("loop_ratio.png", 84, 18, "EchoDialog ratioLabel",
-        [] { return word(84, 18, "LOOP RATIO", kCaptionText); });
+        [] { return word(84, 18, "LOOP RATIO", CaptionText); });
     add("delay.png", 47, 21, "EchoDialog delayLabel",
-        [] { return word(47, 21, "DELAY", kCaptionText); });
+        [] { return word(47, 21, "DELAY", CaptionText); });
     add("db.png", 22, 17, "EchoDialog dbLabel",
-        [] { return word(22, 17, "dB", kCaptionText, Qt::AlignLeft); });
+        [] { return word(22, 17, "dB", CaptionText, Qt::AlignLeft); });
     add("ms.png", 24, 14, "EchoDialog msLabel",
-        [] { return word(24, 14, "ms", kCaptionText, Qt::AlignLeft); });
+        [] { return word(24, 14, "ms", CaptionText, Qt::AlignLeft); });
     add("vbg.png", 71, 50, "EchoDialog dbvLabel and msvLabel", paintValueBackground);
 
     // Equalizer window.
     add("type.png", 43, 20, "parameter frame typeLabel",
-        [] { return word(43, 20, "TYPE", kCaptionText, Qt::AlignRight); });
+        [] { return word(43, 20, "TYPE", CaptionText, Qt::AlignRight); });
     add("gain.png", 43, 15, "parameter frame gainLabel",
-        [] { return word(43, 15, "GAIN", kCaptionText, Qt::AlignRight); });
+        [] { return word(43, 15, "GAIN", CaptionText, Qt::AlignRight); });
     add("freq.png", 43, 17, "parameter frame freqLabel",
-        [] { return word(43, 17, "FREQ", kCaptionText, Qt::AlignRight); });
+        [] { return word(43, 17, "FREQ", CaptionText, Qt::AlignRight); });
     add("q.png", 43, 17, "parameter frame qLabel",
-        [] { return word(43, 17, "Q", kCaptionText, Qt::AlignRight); });
+        [] { return word(43, 17, "Q", CaptionText, Qt::AlignRight); });
     add("up.png", 16, 14, "CustomSpinBox upButton, CustomMenu arrow",
         [] { return paintArrow(16, 14, true); });
     add("down.png", 16, 14, "CustomSpinBox and CustomComboBox downButton, CustomMenu arrow",
@@ -98,31 +98,31 @@ QVector<Picture> pictureCatalogue()
             [band] { return paintBandMarker(30, band, false); });
     }
     add("preset.png", 56, 15, "PresetFrame presetLabel",
-        [] { return word(56, 15, "PRESET", kCaptionText); });
+        [] { return word(56, 15, "PRESET", CaptionText); });
     add("gaming.png", 72, 34, "PresetFrame gameBtn",
-        [] { return paintCommandButton(72, 34, "GAME", kPresetButtonText); });
+        [] { return paintCommandButton(72, 34, "GAME", PresetButtonText); });
     add("movie.png", 72, 34, "PresetFrame movieBtn",
-        [] { return paintCommandButton(72, 34, "MOVIE", kPresetButtonText); });
+        [] { return paintCommandButton(72, 34, "MOVIE", PresetButtonText); });
     add("music.png", 72, 34, "PresetFrame musicBtn",
-        [] { return paintCommandButton(72, 34, "MUSIC", kPresetButtonText); });
+        [] { return paintCommandButton(72, 34, "MUSIC", PresetButtonText); });
     add("flat.png", 72, 34, "PresetFrame flatBtn",
-        [] { return paintCommandButton(72, 34, "FLAT", kPresetButtonText); });
+        [] { return paintCommandButton(72, 34, "FLAT", PresetButtonText); });
     add("save.png", 72, 34, "PresetFrame saveBtn",
-        [] { return paintCommandButton(72, 34, "SAVE", kPresetButtonText); });
+        [] { return paintCommandButton(72, 34, "SAVE", PresetButtonText); });
     add("recall.png", 72, 34, "PresetFrame recallBtn",
-        [] { return paintCommandButton(72, 34, "RECALL", kPresetButtonText); });
+        [] { return paintCommandButton(72, 34, "RECALL", PresetButtonText); });
 
     // Preset bar of the main window.
     add("use.png", 36, 15, "SystemFrame useBtn",
-        [] { return paintTextButton(36, 15, "USE", kBarButtonText); });
+        [] { return paintTextButton(36, 15, "USE", BarButtonText); });
     // save.png also serves this bar, where its type would shrink below reading
     // size; the style sheet gives the bar's button this picture instead.
     add("save_small.png", 36, 15, "SystemFrame saveBtn",
-        [] { return paintTextButton(36, 15, "SAVE", kBarButtonText); });
+        [] { return paintTextButton(36, 15, "SAVE", BarButtonText); });
     add("cancel.png", 48, 15, "SystemFrame cancelBtn",
-        [] { return paintTextButton(48, 15, "CANCEL", kBarButtonText); });
+        [] { return paintTextButton(48, 15, "CANCEL", BarButtonText); });
     add("default.png", 65, 15, "SystemFrame defaultBtn",
-        [] { return paintTextButton(65, 15, "DEFAULT", kBarButtonText); });
+        [] { return paintTextButton(65, 15, "DEFAULT", BarButtonText); });
     add("custom_bg.png", 197, 102, "CustomListView list of preset names", paintListBackground);
 
     // Title bar and dialogs.
@@ -131,17 +131,17 @@ QVector<Picture> pictureCatalogue()
     add("close.png", 40, 24, "SysButton closeBtn of every window",
         [] { return paintWindowButton(40, 24, Close); });
     add("update.png", 72, 30, "MainWindow updateBtn; UpdateDialog updateBtn (62 x 22)",
-        [] { return paintCommandButton(72, 30, "UPDATE", kWideButtonText); });
+        [] { return paintCommandButton(72, 30, "UPDATE", WideButtonText); });
     add("language.png", 72, 30, "MainWindow languageBtn (hidden)",
-        [] { return paintCommandButton(72, 30, "LANGUAGE", kWideButtonText); });
+        [] { return paintCommandButton(72, 30, "LANGUAGE", WideButtonText); });
     add("auto.png", 72, 30, "MainWindow autoBtn",
-        [] { return paintCommandButton(72, 30, "AUTO", kWideButtonText); });
+        [] { return paintCommandButton(72, 30, "AUTO", WideButtonText); });
     add("open.png", 62, 22, "UpdateDialog openBtn",
-        [] { return paintCommandButton(62, 22, "OPEN", kDialogButtonText); });
+        [] { return paintCommandButton(62, 22, "OPEN", DialogButtonText); });
     add("yes.png", 62, 22, "QuitDialog okBtn",
-        [] { return paintCommandButton(62, 22, "YES", kDialogButtonText); });
+        [] { return paintCommandButton(62, 22, "YES", DialogButtonText); });
     add("no.png", 62, 22, "QuitDialog cancelBtn",
-        [] { return paintCommandButton(62, 22, "NO", kDialogButtonText); });
+        [] { return paintCommandButton(62, 22, "NO", DialogButtonText); });
     add("file.png", 32, 27, "UpdateDialog fileView", [] { return paintFileIcon(32, 27); });
     add("file_bg.png", 259, 29, "UpdateDialog fileFrame", paintFileBackground);
     add("normal.png", 33, 33, "UpdateDialog statusView: idle",

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double Pi = 3.14159265358979323846;
 
 // A literal transcription of the firmware's design in plain int64 arithmetic,
 // valid wherever nothing overflows (all values the controls produce). The
@@ -22,7 +22,7 @@ BiquadCoeffs literalDesign(const BiquadParams &p)
     const bool shelf = p.type == EqLowShelf || p.type == EqHighShelf;
     const int64_t fs10 = int64_t(p.sampleRate) * 10;
     const int32_t phase = int32_t(int64_t(p.freq10) * (int64_t(1) << (pass ? 31 : 32)) / fs10);
-    const double theta = phase * kPi / 2147483648.0;
+    const double theta = phase * Pi / 2147483648.0;
     const int64_t s = int64_t(std::trunc(std::sin(theta) * 2147483648.0));
     int64_t cs;
     if (p.freq10 > (fs10 >> 6))
@@ -112,9 +112,9 @@ BiquadCoeffs literalDesign(const BiquadParams &p)
 // actually receives (frequency, gain and Q after truncation).
 double cookbookDb(int type, double f0, double gain, double q, double f)
 {
-    const double fs = kEqSampleRate;
+    const double fs = EqSampleRate;
     const double A = std::pow(10.0, gain / 40.0);
-    const double w0 = 2 * kPi * f0 / fs;
+    const double w0 = 2 * Pi * f0 / fs;
     const double alpha = std::sin(w0) / (2 * q);
     const double cw = std::cos(w0);
     double b0 = 1, b1 = 0, b2 = 0, a0 = 1, a1 = 0, a2 = 0;
@@ -148,7 +148,7 @@ double cookbookDb(int type, double f0, double gain, double q, double f)
         break;
     }
     }
-    const std::complex<double> z1 = std::polar(1.0, -2 * kPi * f / fs);
+    const std::complex<double> z1 = std::polar(1.0, -2 * Pi * f / fs);
     const std::complex<double> h = (b0 + b1 * z1 + b2 * z1 * z1) / (a0 + a1 * z1 + a2 * z1 * z1);
     return 20 * std::log10(std::abs(h));
 }
@@ -204,7 +204,7 @@ private slots:
 void TestBiquad::gridIsOnePercentSteps()
 {
     const QVector<double> grid = buildFrequencyGrid();
-    QCOMPARE(grid.size(), kEqGridPoints);
+    QCOMPARE(grid.size(), EqGridPoints);
     QCOMPARE(grid.first(), 10.1);
     QVERIFY(std::abs(grid.last() - 20629.7) < 0.05);
     QVERIFY(grid.last() >= 20600 && grid[grid.size() - 2] < 20600);

@@ -43,9 +43,9 @@ QString constraintViolation(const QVector<EqBandState> &bands, int bank)
         if (band.freq < limits[b].minimum || band.freq > limits[b].maximum
             || band.freq != std::trunc(band.freq))
             return QStringLiteral("band %1: freq %2").arg(b).arg(band.freq);
-        if (std::fabs(band.gain) > kEqGainMaximum || !onStep(band.gain, 0.1))
+        if (std::fabs(band.gain) > EqGainMaximum || !onStep(band.gain, 0.1))
             return QStringLiteral("band %1: gain %2").arg(b).arg(band.gain);
-        if (band.q < 0.2 || band.q > (pass ? 5.0 : kEqQMaximum) || !onStep(band.q, 0.1))
+        if (band.q < 0.2 || band.q > (pass ? 5.0 : EqQMaximum) || !onStep(band.q, 0.1))
             return QStringLiteral("band %1: q %2").arg(b).arg(band.q);
         if (band.enabled && band.gain == 0)
             return QStringLiteral("band %1: enabled at 0 dB").arg(b);
@@ -100,10 +100,9 @@ void TestEqFit::readsParametricLines_data()
     QTest::newRow("HSC") << "Filter 10: ON HSC Fc 10000 Hz Gain -2 dB Q 0.7" << true
                          << int(EqHighShelf) << 10000.0 << -2.0 << 0.7;
     QTest::newRow("HP gets the gain that makes it act")
-        << "Filter: ON HP Fc 30 Hz" << true << int(EqHighPass) << 30.0 << kEqPassBandGain
-        << 0.70711;
+        << "Filter: ON HP Fc 30 Hz" << true << int(EqHighPass) << 30.0 << EqPassBandGain << 0.70711;
     QTest::newRow("LPQ") << "Filter: ON LPQ Fc 15000 Hz Q 0.9" << true << int(EqLowPass) << 15000.0
-                         << kEqPassBandGain << 0.9;
+                         << EqPassBandGain << 0.9;
 }
 
 void TestEqFit::readsParametricLines()
@@ -201,7 +200,7 @@ void TestEqFit::refusesLargeFiles()
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     const QByteArray line("Filter: ON PK Fc 1000 Hz Gain 1 dB Q 1\n");
-    while (file.size() <= kEqProfileMaxBytes)
+    while (file.size() <= EqProfileMaxBytes)
         file.write(line);
     file.close();
     const EqProfileResult r = readEqProfile(path);

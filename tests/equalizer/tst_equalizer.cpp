@@ -38,8 +38,8 @@
 
 namespace {
 
-constexpr uint kEq10GainQ = 134; // + 2 * band
-constexpr uint kEq10Freq = 135; // + 2 * band
+constexpr uint Eq10GainQRegister = 134; // + 2 * band
+constexpr uint Eq10FreqRegister = 135; // + 2 * band
 constexpr int TenBands = EqBank::bandCount(EqBank::TenBand);
 
 // A window on a simulated adapter whose ten-band registers already hold what
@@ -56,8 +56,8 @@ struct Rig {
         const QVector<int> centres = eqBandCentres(EqBank::TenBand);
         for (int b = 0; b < centres.size(); ++b) {
             const quint32 type = b == 0 ? 2u : b == centres.size() - 1 ? 1u : 0u;
-            sim.setRegisterValue(kEq10GainQ + 2 * b, 700);
-            sim.setRegisterValue(kEq10Freq + 2 * b, (type << 28) | quint32(centres[b] * 10));
+            sim.setRegisterValue(Eq10GainQRegister + 2 * b, 700);
+            sim.setRegisterValue(Eq10FreqRegister + 2 * b, (type << 28) | quint32(centres[b] * 10));
         }
         device.setSyncStartDelay(24 * 3600 * 1000);
         device.scanDevice();
@@ -184,7 +184,7 @@ void tst_Equalizer::bandButtonTurnsBandOnAndOff()
     QVERIFY(!sameImage(marker->pixmap(), QStringLiteral(":/image/n3_off.png")));
     QCOMPARE(rig.device.pendingWriteCount(), 1);
     rig.device.syncOnce();
-    QVERIFY(rig.sim.registerValue(kEq10Freq + 4) & 0x80000000u);
+    QVERIFY(rig.sim.registerValue(Eq10FreqRegister + 4) & 0x80000000u);
     QVERIFY(rig.device.eqEnable(1, 2));
 
     // Another band edited later takes the selection; band 3 shows "off".
@@ -198,7 +198,7 @@ void tst_Equalizer::bandButtonTurnsBandOnAndOff()
     QVERIFY(!marker->visible());
     QCOMPARE(rig.eq->selectedBandIndex(), 4); // not the selected band
     rig.device.syncOnce();
-    QVERIFY(!(rig.sim.registerValue(kEq10Freq + 4) & 0x80000000u));
+    QVERIFY(!(rig.sim.registerValue(Eq10FreqRegister + 4) & 0x80000000u));
 
     QTest::mouseClick(rig.band(4)->bandButton(), Qt::LeftButton);
     QCOMPARE(rig.eq->selectedBandIndex(), -1);
@@ -279,7 +279,7 @@ void tst_Equalizer::dragWritesOnlyChangedRegisterValues()
     Rig rig(1);
     rig.enableBand(5);
     QHash<uint, quint32> held;
-    for (uint item : { kEq10GainQ + 10, kEq10Freq + 10 })
+    for (uint item : { Eq10GainQRegister + 10, Eq10FreqRegister + 10 })
         held.insert(item, rig.sim.registerValue(item));
     int writes = 0;
     int repeats = 0;
@@ -366,8 +366,8 @@ void tst_Equalizer::deviceReportUpdatesControlsWithoutWrite()
     Rig rig(1);
     QSignalSpy changed(rig.frame(), &ParaFrame::parameterChanged);
     // Somebody else sets band 5 to +3.5 dB, Q 2.0 and switches it on.
-    rig.sim.setRegisterValue(kEq10GainQ + 8, (35u << 16) | 2000u);
-    rig.sim.setRegisterValue(kEq10Freq + 8, 0x80000000u | 5000u);
+    rig.sim.setRegisterValue(Eq10GainQRegister + 8, (35u << 16) | 2000u);
+    rig.sim.setRegisterValue(Eq10FreqRegister + 8, 0x80000000u | 5000u);
     rig.device.syncOnce();
 
     QCOMPARE(rig.band(4)->gain(), 3.5);
@@ -397,7 +397,7 @@ void tst_Equalizer::burstOfReportsReplotsOnce()
     QSignalSpy changed(rig.frame(), &ParaFrame::parameterChanged);
     // One report per poll, each changing one band, before the loop runs again.
     for (int b = 0; b < TenBands; ++b) {
-        rig.sim.setRegisterValue(kEq10GainQ + 2 * b, (quint32(10 * (b - 5)) << 16) | 700u);
+        rig.sim.setRegisterValue(Eq10GainQRegister + 2 * b, (quint32(10 * (b - 5)) << 16) | 700u);
         rig.device.syncOnce();
     }
     QCOMPARE(changed.count(), TenBands - 1); // band 5 stays at 0 dB
@@ -502,13 +502,13 @@ void tst_Equalizer::musicPreset()
 namespace {
 
 // Every filter fits a band of the ten-band bank as it stands.
-const QByteArray kTenBandProfile("Preamp: -5 dB\n"
-                                 "Filter 1: ON LSC Fc 40 Hz Gain 4.0 dB Q 0.70\n"
-                                 "Filter 2: ON PK Fc 70 Hz Gain 2.5 dB Q 1.40\n"
-                                 "Filter 3: ON PK Fc 150 Hz Gain -2.0 dB Q 1.00\n"
-                                 "Filter 4: ON PK Fc 1200 Hz Gain -3.0 dB Q 3.00\n"
-                                 "Filter 5: ON PK Fc 4500 Hz Gain 3.0 dB Q 2.00\n"
-                                 "Filter 6: ON HSC Fc 13000 Hz Gain -2.5 dB Q 0.70\n");
+const QByteArray TenBandProfile("Preamp: -5 dB\n"
+                                "Filter 1: ON LSC Fc 40 Hz Gain 4.0 dB Q 0.70\n"
+                                "Filter 2: ON PK Fc 70 Hz Gain 2.5 dB Q 1.40\n"
+                                "Filter 3: ON PK Fc 150 Hz Gain -2.0 dB Q 1.00\n"
+                                "Filter 4: ON PK Fc 1200 Hz Gain -3.0 dB Q 3.00\n"
+                                "Filter 5: ON PK Fc 4500 Hz Gain 3.0 dB Q 2.00\n"
+                                "Filter 6: ON HSC Fc 13000 Hz Gain -2.5 dB Q 0.70\n");
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &content)
 {
@@ -551,7 +551,7 @@ void tst_Equalizer::importWaitsThenWritesEachBandOnce()
 
     QTemporaryDir dir;
     const QVector<EqBandState> before = bandsOf(rig.frame());
-    QVERIFY(rig.eq->importProfile(writeFile(dir, "ParametricEQ.txt", kTenBandProfile)));
+    QVERIFY(rig.eq->importProfile(writeFile(dir, "ParametricEQ.txt", TenBandProfile)));
     QVERIFY(rig.eq->fitPending());
     QCOMPARE(rig.device.pendingWriteCount(), 0);
     QVERIFY(sameBands(bandsOf(rig.frame()), before));
@@ -560,7 +560,7 @@ void tst_Equalizer::importWaitsThenWritesEachBandOnce()
     QVERIFY2(line->text().startsWith("Fit: RMS 0.0"), qPrintable(line->text()));
     QVERIFY(line->text().contains("lower the volume"));
     // The target dashed beside the fitted curve; no band markers meanwhile.
-    QCOMPARE(rig.plot()->graph(3)->dataCount(), kEqGridPoints);
+    QCOMPARE(rig.plot()->graph(3)->dataCount(), EqGridPoints);
     QCOMPARE(rig.plot()->graph(3)->pen().style(), Qt::DashLine);
     for (int b = 0; b < rig.frame()->bandCount(); ++b)
         QVERIFY(!rig.eq->marker(b)->visible());
@@ -587,7 +587,7 @@ void tst_Equalizer::importCancelledWritesNothing()
     QTemporaryDir dir;
     const QVector<EqBandState> before = bandsOf(rig.frame());
     const QVector<double> curve = rig.eq->curveState().totalY;
-    QVERIFY(rig.eq->importProfile(writeFile(dir, "eq.txt", kTenBandProfile)));
+    QVERIFY(rig.eq->importProfile(writeFile(dir, "eq.txt", TenBandProfile)));
     QTest::mouseClick(FORM_CHILD(QPushButton, rig.eq, "cancelFitBtn"), Qt::LeftButton);
     QVERIFY(!rig.eq->fitPending());
     QCOMPARE(rig.device.pendingWriteCount(), 0);
@@ -660,7 +660,7 @@ void tst_Equalizer::preampOfferLowersHeadphoneVolume()
     rig.device.setHeadphoneVolume(-10);
     rig.device.syncOnce();
     QTemporaryDir dir;
-    QVERIFY(rig.eq->importProfile(writeFile(dir, "eq.txt", kTenBandProfile)));
+    QVERIFY(rig.eq->importProfile(writeFile(dir, "eq.txt", TenBandProfile)));
     const int lower = int(std::ceil(rig.eq->pendingFit().preampNeeded()));
     QVERIFY(lower > 0);
     auto *offer = FORM_CHILD(QCheckBox, rig.eq, "headphoneBox");
@@ -791,9 +791,9 @@ void tst_Equalizer::widestValuesFitTheirFields()
     {
         Rig rig(1);
         EqBandFrame *last = rig.band(9);
-        last->setGain(kEqGainMinimum, false);
+        last->setGain(EqGainMinimum, false);
         last->setFreq(20000, false);
-        last->setQ(kEqQMaximum, false);
+        last->setQ(EqQMaximum, false);
         for (CustomSpinBox *box : { last->gainBox(), last->freqBox(), last->qBox() }) {
             QLineEdit *edit = box->valueEdit;
             QStyleOptionFrame option;

@@ -16,14 +16,14 @@ QByteArray hex(const char *text)
 }
 
 // SP 800-38A appendix F keys and plain text.
-const char kKey128[] = "2b7e151628aed2a6abf7158809cf4f3c";
-const char kKey192[] = "8e73b0f7da0e6452c810f32b809079e562f8ead2522c6b7b";
-const char kKey256[] = "603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4";
-const char kPlain[] = "6bc1bee22e409f96e93d7e117393172a"
-                      "ae2d8a571e03ac9c9eb76fac45af8e51"
-                      "30c81c46a35ce411e5fbc1191a0a52ef"
-                      "f69f2445df4f9b17ad2b417be66c3710";
-const char kIv[] = "000102030405060708090a0b0c0d0e0f";
+const char Key128[] = "2b7e151628aed2a6abf7158809cf4f3c";
+const char Key192[] = "8e73b0f7da0e6452c810f32b809079e562f8ead2522c6b7b";
+const char Key256[] = "603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4";
+const char Plain[] = "6bc1bee22e409f96e93d7e117393172a"
+                     "ae2d8a571e03ac9c9eb76fac45af8e51"
+                     "30c81c46a35ce411e5fbc1191a0a52ef"
+                     "f69f2445df4f9b17ad2b417be66c3710";
+const char Iv[] = "000102030405060708090a0b0c0d0e0f";
 
 QByteArray randomBytes(int size)
 {
@@ -87,62 +87,62 @@ void TestQAESEncryption::modeVectors_data()
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<QByteArray>("cipher");
 
-    QTest::newRow("F.1.1 ECB-AES128") << int(Aes::Aes128) << int(Aes::Ecb) << hex(kKey128)
+    QTest::newRow("F.1.1 ECB-AES128") << int(Aes::Aes128) << int(Aes::Ecb) << hex(Key128)
                                       << hex("3ad77bb40d7a3660a89ecaf32466ef97"
                                              "f5d3d58503b9699de785895a96fdbaaf"
                                              "43b1cd7f598ece23881b00e3ed030688"
                                              "7b0c785e27e8ad3f8223207104725dd4");
-    QTest::newRow("F.1.3 ECB-AES192") << int(Aes::Aes192) << int(Aes::Ecb) << hex(kKey192)
+    QTest::newRow("F.1.3 ECB-AES192") << int(Aes::Aes192) << int(Aes::Ecb) << hex(Key192)
                                       << hex("bd334f1d6e45f25ff712a214571fa5cc"
                                              "974104846d0ad3ad7734ecb3ecee4eef"
                                              "ef7afd2270e2e60adce0ba2face6444e"
                                              "9a4b41ba738d6c72fb16691603c18e0e");
-    QTest::newRow("F.1.5 ECB-AES256") << int(Aes::Aes256) << int(Aes::Ecb) << hex(kKey256)
+    QTest::newRow("F.1.5 ECB-AES256") << int(Aes::Aes256) << int(Aes::Ecb) << hex(Key256)
                                       << hex("f3eed1bdb5d2a03c064b5a7e3db181f8"
                                              "591ccb10d410ed26dc5ba74a31362870"
                                              "b6ed21b99ca6f4f9f153e7b1beafed1d"
                                              "23304b7a39f9f3ff067d8d8f9e24ecc7");
-    QTest::newRow("F.2.1 CBC-AES128") << int(Aes::Aes128) << int(Aes::Cbc) << hex(kKey128)
+    QTest::newRow("F.2.1 CBC-AES128") << int(Aes::Aes128) << int(Aes::Cbc) << hex(Key128)
                                       << hex("7649abac8119b246cee98e9b12e9197d"
                                              "5086cb9b507219ee95db113a917678b2"
                                              "73bed6b8e3c1743b7116e69e22229516"
                                              "3ff1caa1681fac09120eca307586e1a7");
-    QTest::newRow("F.2.3 CBC-AES192") << int(Aes::Aes192) << int(Aes::Cbc) << hex(kKey192)
+    QTest::newRow("F.2.3 CBC-AES192") << int(Aes::Aes192) << int(Aes::Cbc) << hex(Key192)
                                       << hex("4f021db243bc633d7178183a9fa071e8"
                                              "b4d9ada9ad7dedf4e5e738763f69145a"
                                              "571b242012fb7ae07fa9baac3df102e0"
                                              "08b0e27988598881d920a9e64f5615cd");
-    QTest::newRow("F.2.5 CBC-AES256") << int(Aes::Aes256) << int(Aes::Cbc) << hex(kKey256)
+    QTest::newRow("F.2.5 CBC-AES256") << int(Aes::Aes256) << int(Aes::Cbc) << hex(Key256)
                                       << hex("f58c4c04d6e5f1ba779eabfb5f7bfbd6"
                                              "9cfc4e967edb808d679f777bc6702c7d"
                                              "39f23369a9d9bacfa530e26304231461"
                                              "b2eb05e2c39be9fcda6c19078c6a9d1b");
-    QTest::newRow("F.3.13 CFB128-AES128") << int(Aes::Aes128) << int(Aes::Cfb) << hex(kKey128)
+    QTest::newRow("F.3.13 CFB128-AES128") << int(Aes::Aes128) << int(Aes::Cfb) << hex(Key128)
                                           << hex("3b3fd92eb72dad20333449f8e83cfb4a"
                                                  "c8a64537a0b3a93fcde3cdad9f1ce58b"
                                                  "26751f67a3cbb140b1808cf187a4f4df"
                                                  "c04b05357c5d1c0eeac4c66f9ff7f2e6");
-    QTest::newRow("F.3.15 CFB128-AES192") << int(Aes::Aes192) << int(Aes::Cfb) << hex(kKey192)
+    QTest::newRow("F.3.15 CFB128-AES192") << int(Aes::Aes192) << int(Aes::Cfb) << hex(Key192)
                                           << hex("cdc80d6fddf18cab34c25909c99a4174"
                                                  "67ce7f7f81173621961a2b70171d3d7a"
                                                  "2e1e8a1dd59b88b1c8e60fed1efac4c9"
                                                  "c05f9f9ca9834fa042ae8fba584b09ff");
-    QTest::newRow("F.3.17 CFB128-AES256") << int(Aes::Aes256) << int(Aes::Cfb) << hex(kKey256)
+    QTest::newRow("F.3.17 CFB128-AES256") << int(Aes::Aes256) << int(Aes::Cfb) << hex(Key256)
                                           << hex("dc7e84bfda79164b7ecd8486985d3860"
                                                  "39ffed143b28b1c832113c6331e5407b"
                                                  "df10132415e54b92a13ed0a8267ae2f9"
                                                  "75a385741ab9cef82031623d55b1e471");
-    QTest::newRow("F.4.1 OFB-AES128") << int(Aes::Aes128) << int(Aes::Ofb) << hex(kKey128)
+    QTest::newRow("F.4.1 OFB-AES128") << int(Aes::Aes128) << int(Aes::Ofb) << hex(Key128)
                                       << hex("3b3fd92eb72dad20333449f8e83cfb4a"
                                              "7789508d16918f03f53c52dac54ed825"
                                              "9740051e9c5fecf64344f7a82260edcc"
                                              "304c6528f659c77866a510d9c1d6ae5e");
-    QTest::newRow("F.4.3 OFB-AES192") << int(Aes::Aes192) << int(Aes::Ofb) << hex(kKey192)
+    QTest::newRow("F.4.3 OFB-AES192") << int(Aes::Aes192) << int(Aes::Ofb) << hex(Key192)
                                       << hex("cdc80d6fddf18cab34c25909c99a4174"
                                              "fcc28b8d4c63837c09e81700c1100401"
                                              "8d9a9aeac0f6596f559c6d4daf59a5f2"
                                              "6d9f200857ca6c3e9cac524bd9acc92a");
-    QTest::newRow("F.4.5 OFB-AES256") << int(Aes::Aes256) << int(Aes::Ofb) << hex(kKey256)
+    QTest::newRow("F.4.5 OFB-AES256") << int(Aes::Aes256) << int(Aes::Ofb) << hex(Key256)
                                       << hex("dc7e84bfda79164b7ecd8486985d3860"
                                              "4febdc6740d20b3ac88f6ad82a4fb08d"
                                              "71ab47a086e86eedf39d1c5bba97c408"
@@ -155,8 +155,8 @@ void TestQAESEncryption::modeVectors()
     QFETCH(int, mode);
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, cipher);
-    const QByteArray plain = hex(kPlain);
-    const QByteArray iv = hex(kIv);
+    const QByteArray plain = hex(Plain);
+    const QByteArray iv = hex(Iv);
     // Zero padding adds nothing to whole blocks, so the vectors apply as they are.
     Aes aes(Aes::KeySize(keySize), Aes::Mode(mode), Aes::Zero);
     QCOMPARE(aes.encrypt(plain, key, iv).toHex(), cipher.toHex());
@@ -174,9 +174,9 @@ void TestQAESEncryption::keyExpansionLastWord_data()
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<QByteArray>("lastWord");
     // FIPS-197 appendix A: the final word of each schedule.
-    QTest::newRow("A.1") << int(Aes::Aes128) << hex(kKey128) << hex("b6630ca6");
-    QTest::newRow("A.2") << int(Aes::Aes192) << hex(kKey192) << hex("01002202");
-    QTest::newRow("A.3") << int(Aes::Aes256) << hex(kKey256) << hex("706c631e");
+    QTest::newRow("A.1") << int(Aes::Aes128) << hex(Key128) << hex("b6630ca6");
+    QTest::newRow("A.2") << int(Aes::Aes192) << hex(Key192) << hex("01002202");
+    QTest::newRow("A.3") << int(Aes::Aes256) << hex(Key256) << hex("706c631e");
 }
 
 void TestQAESEncryption::keyExpansionLastWord()
@@ -210,7 +210,7 @@ void TestQAESEncryption::padding()
     QFETCH(int, padding);
     QFETCH(int, length);
     QFETCH(QByteArray, tail);
-    const QByteArray key = hex(kKey128);
+    const QByteArray key = hex(Key128);
     const QByteArray text = QByteArray(length, 'a');
     Aes aes(Aes::Aes128, Aes::Ecb, Aes::Padding(padding));
     const QByteArray plain = aes.decrypt(aes.encrypt(text, key), key);
@@ -243,27 +243,27 @@ void TestQAESEncryption::stripPadding()
 
 void TestQAESEncryption::wholeBlocksOnly()
 {
-    const QByteArray key = hex(kKey256);
+    const QByteArray key = hex(Key256);
     Aes aes(Aes::Aes256, Aes::Ecb, Aes::Zero);
     QCOMPARE(aes.decrypt(QByteArray(24, 'x'), key).size(), 16);
     QCOMPARE(aes.decrypt(QByteArray(15, 'x'), key).size(), 0);
     Aes cbc(Aes::Aes256, Aes::Cbc, Aes::Zero);
-    QCOMPARE(cbc.decrypt(QByteArray(40, 'x'), key, hex(kIv)).size(), 32);
+    QCOMPARE(cbc.decrypt(QByteArray(40, 'x'), key, hex(Iv)).size(), 32);
 }
 
 void TestQAESEncryption::rejectsBadKeyOrVector()
 {
     const QByteArray text(32, 'x');
     Aes ecb(Aes::Aes256, Aes::Ecb, Aes::Zero);
-    QVERIFY(ecb.encrypt(text, hex(kKey128)).isEmpty());
-    QVERIFY(ecb.expandKey(hex(kKey128)).isEmpty());
+    QVERIFY(ecb.encrypt(text, hex(Key128)).isEmpty());
+    QVERIFY(ecb.expandKey(hex(Key128)).isEmpty());
     // ECB ignores the vector whatever it is.
-    QCOMPARE(ecb.encrypt(text, hex(kKey256), QByteArray("short")).size(), 32);
+    QCOMPARE(ecb.encrypt(text, hex(Key256), QByteArray("short")).size(), 32);
     Aes cbc(Aes::Aes256, Aes::Cbc, Aes::Zero);
-    QVERIFY(cbc.encrypt(text, hex(kKey256)).isEmpty());
-    QVERIFY(cbc.decrypt(text, hex(kKey256), QByteArray(15, '\0')).isEmpty());
+    QVERIFY(cbc.encrypt(text, hex(Key256)).isEmpty());
+    QVERIFY(cbc.decrypt(text, hex(Key256), QByteArray(15, '\0')).isEmpty());
     Aes ofb(Aes::Aes256, Aes::Ofb, Aes::Zero);
-    QVERIFY(ofb.decrypt(text, hex(kKey256), QByteArray(17, '\0')).isEmpty());
+    QVERIFY(ofb.decrypt(text, hex(Key256), QByteArray(17, '\0')).isEmpty());
 }
 
 void TestQAESEncryption::matchesOpenSsl_data()

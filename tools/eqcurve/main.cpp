@@ -61,11 +61,11 @@ bool parseBand(const std::string &line, int lineNo, EqBandState *band)
 
     if (type != std::trunc(type) || type < EqBell || type > EqHighShelf)
         return fail(lineNo, "type must be 0 (Bell), 1 (LP), 2 (HP), 3 (LS) or 4 (HS)");
-    if (freq < kEqFreqLowest || freq > kEqFreqHighest)
+    if (freq < EqFreqLowest || freq > EqFreqHighest)
         return fail(lineNo, "freq must be within 15 to 20000 Hz");
-    if (gain < kEqGainMinimum || gain > kEqGainMaximum)
+    if (gain < EqGainMinimum || gain > EqGainMaximum)
         return fail(lineNo, "gain must be within -12 to 12 dB");
-    if (q < kEqQMinimum || q > kEqQMaximum)
+    if (q < EqQMinimum || q > EqQMaximum)
         return fail(lineNo, "q must be within 0.19 to 12");
     if (enabled != 0 && enabled != 1)
         return fail(lineNo, "enabled must be 0 or 1");
@@ -95,7 +95,7 @@ int usage(const char *name)
         "  (Equalizer APO / AutoEq text) or a frequency-response CSV and prints them one per\n"
         "  line, then the fit's figures on lines starting with '#';\n"
         "  --export prints the bands as parametric text instead\n",
-        name, name, kEqGridPoints);
+        name, name, EqGridPoints);
     return 2;
 }
 
@@ -129,7 +129,7 @@ bool readBands(QVector<EqBandState> *bands)
         const size_t start = line.find_first_not_of(" \t\r");
         if (start == std::string::npos || line[start] == '#')
             continue;
-        if (bands->size() == kEqMaxBands)
+        if (bands->size() == EqMaxBands)
             return fail(lineNo, "more than 10 bands");
         EqBandState band;
         if (!parseBand(line, lineNo, &band))

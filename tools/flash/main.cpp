@@ -35,19 +35,19 @@ enum ExitCode {
     NoBootLoader = 6,
 };
 
-const char *const kExitCodeTable = "Exit codes:\n"
-                                   "  0  flashed: the boot loader confirmed the whole image\n"
-                                   "  1  the transfer failed: the boot loader stopped answering or "
-                                   "broke off\n"
-                                   "  2  wrong command line\n"
-                                   "  3  the firmware file cannot be read (missing, no "
-                                   "permission)\n"
-                                   "  4  the firmware file was refused: not a regular file, "
-                                   "larger than 16 MiB, or a shelled file cut short\n"
-                                   "  5  --port names no serial port\n"
-                                   "  6  no boot loader: the adapter could not be switched over "
-                                   "HID, or no boot-loader port came up\n"
-                                   "On failure the last line on standard output says why.";
+const char *const ExitCodeTable = "Exit codes:\n"
+                                  "  0  flashed: the boot loader confirmed the whole image\n"
+                                  "  1  the transfer failed: the boot loader stopped answering or "
+                                  "broke off\n"
+                                  "  2  wrong command line\n"
+                                  "  3  the firmware file cannot be read (missing, no "
+                                  "permission)\n"
+                                  "  4  the firmware file was refused: not a regular file, "
+                                  "larger than 16 MiB, or a shelled file cut short\n"
+                                  "  5  --port names no serial port\n"
+                                  "  6  no boot loader: the adapter could not be switched over "
+                                  "HID, or no boot-loader port came up\n"
+                                  "On failure the last line on standard output says why.";
 
 static_assert(FirmwareImage::MaxFileBytes == 16 << 20, "the exit-code table names the size cap");
 
@@ -110,7 +110,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Send a firmware image to the Veltrix adapter's boot loader.\n\n")
-        + QLatin1String(kExitCodeTable));
+        + QLatin1String(ExitCodeTable));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
         QStringLiteral("Boot-loader serial port to use."), QStringLiteral("DEVICE"));
