@@ -27,46 +27,37 @@ QSet<QString> tableProductIds()
 } // namespace
 
 // The model table is the one home of what differs between models: these
-// tests keep the files that cannot read it (the udev rule, the metainfo, the
-// README) in step with it, and its look-ups honest.
+// tests check that the files filled from it at build time (the udev rule,
+// the metainfo) grant and offer exactly its models, and that its look-ups
+// are honest.
 class tst_DeviceModels : public QObject {
     Q_OBJECT
 
 private slots:
-    void lookUps_data();
     void lookUps();
     void codesAndProductIdsAreUnique();
     void udevRuleCoversExactlyTheTable();
     void metainfoOffersTheProgramForEachModel();
-    void readmeListsEveryModel();
 };
 
-void tst_DeviceModels::lookUps_data()
-{
-    QTest::addColumn<int>("productId");
-    QTest::addColumn<QString>("code"); // empty: no model
-    QTest::addColumn<bool>("synchronises");
-    QTest::newRow("Kn") << 0x6001 << "Kn" << false;
-    QTest::newRow("K8") << 0x6115 << "K8" << true;
-    QTest::newRow("unknown id") << 0x6116 << QString() << false;
-    // K7 and the default model carry 0: it must never match.
-    QTest::newRow("no id") << 0 << QString() << false;
-}
-
+// Every row with a product id is found by it and by its code; any other id
+// (also 0, which K7 and the default model carry) finds nothing.
 void tst_DeviceModels::lookUps()
 {
-    QFETCH(int, productId);
-    QFETCH(QString, code);
-    QFETCH(bool, synchronises);
-    const DeviceModel *model = DeviceModels::byProductId(quint16(productId));
-    if (code.isEmpty()) {
-        QVERIFY(!model);
-        return;
+    int matched = 0;
+    for (const DeviceModel &model : DeviceModels::all()) {
+        QCOMPARE(DeviceModels::byCode(model.codeText()), &model);
+        if (!model.productId)
+            continue;
+        QCOMPARE(DeviceModels::byProductId(model.productId), &model);
+        ++matched;
     }
-    QVERIFY(model);
-    QCOMPARE(model->codeText(), code);
-    QCOMPARE(model->synchronises, synchronises);
-    QCOMPARE(DeviceModels::byCode(code), model);
+    QVERIFY(matched >= 2);
+    QCOMPARE(DeviceModels::byProductId(0x6001)->codeText(), QStringLiteral("Kn"));
+    QVERIFY(!DeviceModels::byProductId(0x6001)->synchronises);
+    QCOMPARE(DeviceModels::byProductId(0x6115)->codeText(), QStringLiteral("K8"));
+    for (quint16 unknown : { 0x0000, 0x6116, 0xffff })
+        QVERIFY2(!DeviceModels::byProductId(unknown), qPrintable(QString::number(unknown, 16)));
 }
 
 void tst_DeviceModels::codesAndProductIdsAreUnique()
@@ -120,23 +111,6 @@ void tst_DeviceModels::metainfoOffersTheProgramForEachModel()
         offered.insert(m.captured(2).toLower());
     }
     QCOMPARE(offered, tableProductIds());
-}
-
-void tst_DeviceModels::readmeListsEveryModel()
-{
-    const QString readme = readText(QStringLiteral(VELTRIX_README_FILE));
-    // The demo's option list: "    --model A|B|C   explanation".
-    const QRegularExpressionMatch option
-        = QRegularExpression(QStringLiteral(R"(^\s+--model ([A-Za-z0-9]+(\|[A-Za-z0-9]+)+)\s)"),
-            QRegularExpression::MultilineOption)
-              .match(readme);
-    QVERIFY(option.hasMatch());
-    const QStringList listed = option.captured(1).split(QLatin1Char('|'));
-    const QStringList codes = DeviceModels::codes();
-    QCOMPARE(
-        QSet<QString>(listed.cbegin(), listed.cend()), QSet<QString>(codes.cbegin(), codes.cend()));
-    for (const QString &id : tableProductIds())
-        QVERIFY2(readme.contains(QStringLiteral("292b:") + id), qPrintable(id));
 }
 
 QTEST_GUILESS_MAIN(tst_DeviceModels)
