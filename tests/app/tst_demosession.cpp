@@ -28,7 +28,7 @@ private slots:
 void tst_DemoSession::refusesUnknownModels()
 {
     DemoSession::Options options;
-    options.model = QStringLiteral("K9");
+    options.model = QStringLiteral("no such model");
     QVERIFY(!DemoSession::create(options));
     options.model = QStringLiteral("default");
     QVERIFY(DemoSession::create(options));

@@ -76,7 +76,7 @@ void tst_DeviceModels::codesAndProductIdsAreUnique()
     }
     QVERIFY(rows >= 4);
     QCOMPARE(DeviceModels::codes().size(), rows);
-    QVERIFY(!DeviceModels::byCode(QStringLiteral("K9")));
+    QVERIFY(!DeviceModels::byCode(QStringLiteral("no such model")));
     QVERIFY(!DeviceModels::byCode(QString()));
 }
 

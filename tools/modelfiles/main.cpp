@@ -48,9 +48,11 @@ QString fill(const QString &text)
     QStringList out;
     for (QString line : text.split(QLatin1Char('\n'))) {
         line.replace(QLatin1String("@BOOT_VENDOR@"), hex4(FirmwareDownloader::BootVendorId, false));
-        line.replace(QLatin1String("@BOOT_PRODUCT@"), hex4(FirmwareDownloader::BootProductId, false));
+        line.replace(
+            QLatin1String("@BOOT_PRODUCT@"), hex4(FirmwareDownloader::BootProductId, false));
         const QString trimmed = line.trimmed();
-        if (trimmed != QLatin1String("@HIDRAW_RULES@") && trimmed != QLatin1String("@MODALIASES@")) {
+        if (trimmed != QLatin1String("@HIDRAW_RULES@")
+            && trimmed != QLatin1String("@MODALIASES@")) {
             out.append(line);
             continue;
         }
