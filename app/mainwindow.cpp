@@ -499,9 +499,9 @@ void MainWindow::on_minBtn_clicked()
     }
     hide();
     if (!trayIcon) {
-        launchAction = new QAction(QStringLiteral("Launch ") + deviceName, this);
+        launchAction = new QAction(tr("Launch %1").arg(deviceName), this);
         connect(launchAction, &QAction::triggered, this, &MainWindow::onShowMainWindow);
-        quitAction = new QAction(QStringLiteral("Quit"), this);
+        quitAction = new QAction(tr("Quit"), this);
         connect(quitAction, &QAction::triggered, this, &MainWindow::onQuitApplication);
         autoAction = new QAction(tr("Automatic presets…"), this);
         autoAction->setObjectName(QStringLiteral("autoPresetsAction"));
@@ -544,6 +544,8 @@ void MainWindow::askToQuit()
     quitDialog->setWindowTitle(tr("Quit"));
     quitDialog->setMessage(quitQuestion());
     quitDialog->show();
+    quitDialog->raise();
+    quitDialog->activateWindow();
 }
 
 QString MainWindow::quitQuestion() const
@@ -551,7 +553,7 @@ QString MainWindow::quitQuestion() const
     if (isUpdateUnderWay())
         return tr("An update is running; quitting now leaves the adapter in its boot loader. "
                   "Quit anyway?");
-    return QStringLiteral("Are you sure you want to quit?");
+    return tr("Are you sure you want to quit?");
 }
 
 void MainWindow::on_quit_clicked()
@@ -611,6 +613,10 @@ void MainWindow::retranslate()
     ui->autoBtn->setAccessibleName(tr("Automatic presets"));
     if (autoAction)
         autoAction->setText(tr("Automatic presets…"));
+    if (launchAction)
+        launchAction->setText(tr("Launch %1").arg(deviceName));
+    if (quitAction)
+        quitAction->setText(tr("Quit"));
 }
 
 void MainWindow::onDeviceNodesChanged()

@@ -84,7 +84,7 @@ Equalizer::Equalizer(QWidget *parent, Device *device, SettingsStore *store, int 
     , m_refreshTimer(new QTimer(this))
 {
     ui->setupUi(this);
-    ui->devLabel->setText(QStringLiteral("Parametric EQ"));
+    ui->devLabel->setText(tr("Parametric EQ"));
 
     if (variant == EqBank::FiveBand)
         paraFrame = new EqParaFrameK8(ui->paraFrame, device, store);
@@ -628,5 +628,14 @@ void Equalizer::changeEvent(QEvent *event)
     // reaches us; forget the key rather than keep editing Q.
     if (event->type() == QEvent::ActivationChange && !isActiveWindow())
         ctrlHeld = false;
+    if (event->type() == QEvent::LanguageChange) {
+        // The form's texts come back in the new language; what code wrote
+        // into them is written again. The fit line keeps its words until the
+        // next import.
+        const bool offerApply = !ui->applyFitBtn->isHidden();
+        ui->retranslateUi(this);
+        ui->devLabel->setText(tr("Parametric EQ"));
+        ui->cancelFitBtn->setText(offerApply ? tr("Cancel") : tr("Close"));
+    }
     QDialog::changeEvent(event);
 }

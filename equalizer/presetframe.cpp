@@ -2,6 +2,8 @@
 
 #include "ui_presetframe.h"
 
+#include <QEvent>
+
 PresetFrame::PresetFrame(QWidget *parent)
     : QFrame(parent)
     , ui(new Ui::PresetFrame)
@@ -42,4 +44,11 @@ void PresetFrame::on_saveBtn_clicked()
 void PresetFrame::on_recallBtn_clicked()
 {
     emit recallButtonClicked();
+}
+
+void PresetFrame::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+    QFrame::changeEvent(event);
 }

@@ -31,6 +31,9 @@ private slots:
     void on_saveBtn_clicked();
     void on_recallBtn_clicked();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     Ui::PresetFrame *ui;
 };

@@ -7,6 +7,7 @@
 #include "widgets/sliderunit.h"
 #include "widgets/windowdrag.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 
 namespace {
@@ -27,7 +28,6 @@ EchoDialog::EchoDialog(QWidget *parent, Device *device, SettingsStore *store)
     , store(store)
 {
     ui->setupUi(this);
-    ui->devLabel->setText(QStringLiteral("Echo Setting"));
     SliderUnit::attach(ui->ratioSlider, SliderUnit::Unit::Decibel);
     SliderUnit::attach(ui->delaySlider, SliderUnit::Unit::Millisecond, 0, evenDelay);
     ui->dbvLabel->setText(QString::number(ui->ratioSlider->minimum()));
@@ -148,4 +148,11 @@ void EchoDialog::mouseReleaseEvent(QMouseEvent *event)
 {
     WindowDrag::release(event, dragging);
     QDialog::mouseReleaseEvent(event);
+}
+
+void EchoDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+    QDialog::changeEvent(event);
 }

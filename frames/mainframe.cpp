@@ -2,6 +2,8 @@
 
 #include "ui_mainframe.h"
 
+#include <QEvent>
+
 MainFrame::MainFrame(QWidget *parent, Device *device, SettingsStore *store)
     : ClassicFrame(parent, device, store)
     , ui(new Ui::MainFrame)
@@ -13,4 +15,11 @@ MainFrame::MainFrame(QWidget *parent, Device *device, SettingsStore *store)
 MainFrame::~MainFrame()
 {
     delete ui;
+}
+
+void MainFrame::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+    ClassicFrame::changeEvent(event);
 }

@@ -15,6 +15,9 @@ public:
     MainFrame(QWidget *parent, Device *device, SettingsStore *store);
     ~MainFrame() override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     Ui::MainFrame *ui;
 };

@@ -2,6 +2,8 @@
 
 #include "ui_mainframek7.h"
 
+#include <QEvent>
+
 MainFrameK7::MainFrameK7(QWidget *parent, Device *device, SettingsStore *store)
     : ClassicFrame(parent, device, store)
     , ui(new Ui::MainFrameK7)
@@ -13,4 +15,11 @@ MainFrameK7::MainFrameK7(QWidget *parent, Device *device, SettingsStore *store)
 MainFrameK7::~MainFrameK7()
 {
     delete ui;
+}
+
+void MainFrameK7::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+    ClassicFrame::changeEvent(event);
 }

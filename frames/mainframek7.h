@@ -15,6 +15,9 @@ public:
     MainFrameK7(QWidget *parent, Device *device, SettingsStore *store);
     ~MainFrameK7() override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     Ui::MainFrameK7 *ui;
 };

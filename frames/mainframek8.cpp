@@ -9,10 +9,7 @@
 #include "widgets/usermoves.h"
 #include "widgets/sliderunit.h"
 
-namespace {
-const QString DefaultQuestion
-    = QStringLiteral("     Are you sure you want to \r\n overwrite the default settings?");
-} // namespace
+#include <QEvent>
 
 // The controls as shown, every field present; also what a preset loads.
 struct MainFrameK8::Values : CommonFrame::Snapshot {
@@ -124,6 +121,23 @@ void MainFrameK8::on_saveBtn_clicked()
     store->write();
 }
 
+QString MainFrameK8::defaultQuestion()
+{
+    return tr("     Are you sure you want to \r\n overwrite the default settings?");
+}
+
+void MainFrameK8::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+        if (confirmDialog) {
+            confirmDialog->setWindowTitle(tr("Default settings"));
+            confirmDialog->setMessage(defaultQuestion());
+        }
+    }
+    CommonFrame::changeEvent(event);
+}
+
 void MainFrameK8::on_cancelBtn_clicked()
 {
     if (const std::unique_ptr<Snapshot> last = popSnapshot())
@@ -135,7 +149,7 @@ void MainFrameK8::on_defaultBtn_clicked()
     // Only asks whether the device should keep its current settings; no
     // control changes, so there is nothing to undo.
     if (!confirmDialog) {
-        confirmDialog = new QuitDialog(this, DefaultQuestion);
+        confirmDialog = new QuitDialog(this, defaultQuestion());
         confirmDialog->setWindowTitle(tr("Default settings"));
         makeFrameless(confirmDialog);
         connect(confirmDialog, &QuitDialog::okButtonClicked, this,
@@ -143,6 +157,7 @@ void MainFrameK8::on_defaultBtn_clicked()
     }
     confirmDialog->show();
     confirmDialog->raise();
+    confirmDialog->activateWindow();
 }
 
 // A value alone does not say who moved the slider; the user's moves reach

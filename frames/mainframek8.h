@@ -50,8 +50,13 @@ public slots:
     void on_vcSlider_sliderPressed();
     void on_vcSlider_sliderReleased();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     struct Values;
+
+    static QString defaultQuestion();
 
     Values values() const;
     // Shows the fields the preset holds and sends each once.

@@ -5,6 +5,8 @@
 #include "settings/settingsstore.h"
 #include "ui_systemframe.h"
 
+#include <QEvent>
+
 #include <QListView>
 #include <QPushButton>
 
@@ -178,4 +180,11 @@ void SystemFrame::placeList()
         return;
     const QPoint customTopLeft = ui->custom->mapTo(host, QPoint(0, 0));
     presetList->move(customTopLeft.x() - 1, customTopLeft.y() - HeaderTop);
+}
+
+void SystemFrame::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        ui->retranslateUi(this);
+    QFrame::changeEvent(event);
 }

@@ -58,6 +58,7 @@ protected:
     // The list belongs to the bar: it closes when the bar goes (the adapter
     // left, the window went to the tray), never staying open and clickable.
     void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Puts the list over the bar, opening upward, wherever the bar now is.

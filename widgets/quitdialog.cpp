@@ -2,12 +2,15 @@
 
 #include "ui_quitdialog.h"
 
+#include <QEvent>
+#include <QShowEvent>
+
 QuitDialog::QuitDialog(QWidget *parent, const QString &message)
     : QDialog(parent)
     , ui(new Ui::QuitDialog)
 {
     ui->setupUi(this);
-    ui->prompt->setText(message);
+    setMessage(message);
 }
 
 QuitDialog::~QuitDialog()
@@ -23,6 +26,32 @@ QString QuitDialog::message() const
 void QuitDialog::setMessage(const QString &message)
 {
     ui->prompt->setText(message);
+    // A screen reader reads the question with the title when the dialog
+    // opens, before the buttons.
+    setAccessibleDescription(message.simplified());
+}
+
+void QuitDialog::showEvent(QShowEvent *event)
+{
+    // Each time it opens the answer under Enter is yes, even after the
+    // keyboard last left it on no.
+    ui->okBtn->setFocus(Qt::OtherFocusReason);
+    QDialog::showEvent(event);
+}
+
+void QuitDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        // The owner sets the title and the question in its own words and
+        // sets them again on the same change; the form only knows the
+        // buttons' names.
+        const QString title = windowTitle();
+        const QString question = message();
+        ui->retranslateUi(this);
+        setWindowTitle(title);
+        setMessage(question);
+    }
+    QDialog::changeEvent(event);
 }
 
 void QuitDialog::on_closeBtn_clicked()

@@ -22,6 +22,10 @@ public:
 signals:
     void okButtonClicked();
 
+protected:
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private slots:
     void on_closeBtn_clicked();
     void on_cancelBtn_clicked();

@@ -340,20 +340,31 @@ void tst_Accessibility::enterConfirms_data()
 }
 
 // Enter answers yes: the quit question ends the program, the defaults
-// question stores the adapter's settings.
+// question stores the adapter's settings. Escape answers no, and the next
+// time the question opens Enter is yes again, wherever the keyboard left it.
 void tst_Accessibility::enterConfirms()
 {
     QFETCH(QString, question);
     Rig rig(QStringLiteral("K8"));
     QVERIFY(activate(rig.window.get()));
-    QWidget *dialog = nullptr;
-    if (question == QLatin1String("quit")) {
-        dialog = openedWindow(rig, question);
-    } else {
+    const auto ask = [&]() -> QWidget * {
+        if (question == QLatin1String("quit"))
+            return openedWindow(rig, question);
         QMetaObject::invokeMethod(rig.frame<MainFrameK8>(), "on_defaultBtn_clicked");
-        dialog = rig.frame<MainFrameK8>()->findChild<QuitDialog *>();
-    }
+        return rig.frame<MainFrameK8>()->findChild<QuitDialog *>();
+    };
+    QWidget *dialog = ask();
     QVERIFY(dialog);
+    QVERIFY(activate(dialog));
+    QVERIFY(!dialog->accessibleDescription().isEmpty());
+    QTest::keyClick(keyTarget(dialog), Qt::Key_Tab);
+    QCOMPARE(keyTarget(dialog)->objectName(), QStringLiteral("cancelBtn"));
+    QTest::keyClick(keyTarget(dialog), Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(rig.exitCodes.isEmpty());
+    QCOMPARE(rig.sim.storeCount(), 0);
+
+    QCOMPARE(ask(), dialog);
     QVERIFY(activate(dialog));
     QCOMPARE(keyTarget(dialog)->objectName(), QStringLiteral("okBtn"));
     QTest::keyClick(keyTarget(dialog), Qt::Key_Return);

@@ -1,14 +1,25 @@
 #include "app/language.h"
 #include "app/mainwindow.h"
+#include "equalizer/equalizer.h"
+#include "frames/autopresetsdialog.h"
+#include "frames/echodialog.h"
+#include "frames/mainframe.h"
+#include "frames/mainframek8.h"
 #include "platform/devicenotifier.h"
 #include "resources/resources.h"
 #include "simulator/hiddevice/simulateddevice.h"
 #include "update/updatedialog.h"
+#include "widgets/quitdialog.h"
 #include "tests/formchild.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QSystemTrayIcon>
 #include <QtTest>
 
 #include <memory>
@@ -30,6 +41,47 @@ void forgetChoice()
         .remove(QStringLiteral("soft/language"));
 }
 
+// Every text a user reads or hears in the window: labels, buttons, tooltips,
+// names for screen readers, the title.
+QStringList shownTexts(QWidget *window)
+{
+    QStringList texts = { window->windowTitle() };
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets.prepend(window);
+    for (QWidget *w : qAsConst(widgets)) {
+        if (w->window() != window || !w->isVisibleTo(window))
+            continue;
+        texts << w->toolTip() << w->accessibleName() << w->accessibleDescription();
+        if (auto *label = qobject_cast<QLabel *>(w))
+            texts << label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            texts << button->text();
+        else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            texts << edit->placeholderText();
+    }
+    return texts;
+}
+
+// The English words left in a Chinese text: a run of three or more Latin
+// letters that is no name the Chinese texts keep too (the product, the
+// language, GameMode, an example file, a preset's own name, the filter
+// types, which stay the abbreviations equalizers use everywhere).
+QStringList englishWords(const QString &text)
+{
+    static const QStringList kept = { QStringLiteral("Veltrix Gaming Audio"),
+        QStringLiteral("English"), QStringLiteral("GameMode"), QStringLiteral("Shooter.exe"),
+        QStringLiteral("Custom"), QStringLiteral("Bell") };
+    QString rest = text;
+    for (const QString &name : kept)
+        rest.remove(name);
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
+    QStringList found;
+    auto it = word.globalMatch(rest);
+    while (it.hasNext())
+        found << it.next().captured(0);
+    return found;
+}
+
 } // namespace
 
 class tst_Language : public QObject {
@@ -43,6 +95,8 @@ private slots:
     void choiceIsRememberedAndCheckedOnRead();
     void unknownLanguageKeepsTheTexts();
     void switchReloadsTexts();
+    void chineseLeavesNoEnglish_data();
+    void chineseLeavesNoEnglish();
 };
 
 void tst_Language::initTestCase()
@@ -146,6 +200,103 @@ void tst_Language::switchReloadsTexts()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Firmware update"));
     QCOMPARE(dialog->statusText(), QStringLiteral("Open a firmware file first."));
     QCOMPARE(devLabel->text(), QStringLiteral("Veltrix Gaming Audio"));
+}
+
+void tst_Language::chineseLeavesNoEnglish_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("which");
+    for (const char *model : { "K8", "default", "K7", "Kn" })
+        QTest::addRow("%s main window", model) << model << "main";
+    QTest::newRow("echo dialog") << "K8"
+                                 << "echo";
+    QTest::newRow("five-band equalizer") << "K8"
+                                         << "equalizer";
+    QTest::newRow("ten-band equalizer") << "default"
+                                        << "equalizer";
+    QTest::newRow("quit question") << "K8"
+                                   << "quit";
+    QTest::newRow("defaults question") << "K8"
+                                       << "defaults";
+    QTest::newRow("update dialog") << "K8"
+                                   << "update";
+    QTest::newRow("automatic presets") << "K8"
+                                       << "automatic";
+    QTest::newRow("tray menu") << "K8"
+                               << "tray";
+}
+
+// Switched to Chinese with the window open, nothing the user reads stays
+// English: a text never wrapped in tr(), or one a window does not translate
+// again when the language changes, shows here.
+void tst_Language::chineseLeavesNoEnglish()
+{
+    QFETCH(QString, model);
+    QFETCH(QString, which);
+    SimulatedDevice sim(SimulatedDevice::ProductK8);
+    SimulatedTransport transport(&sim);
+    MainWindowEnvironment env;
+    env.transport = &transport;
+    env.notifier = new ManualDeviceNotifier;
+    env.modelOverride = model;
+    env.checkDriver = false;
+    env.trayAvailable = [] { return true; };
+    env.exitProcess = [](int) {};
+    MainWindow window(env);
+    window.show();
+
+    QWidget *shown = &window;
+    auto *k8 = qobject_cast<MainFrameK8 *>(window.currentControlFrame());
+    auto *classic = qobject_cast<MainFrame *>(window.currentControlFrame());
+    if (which == QLatin1String("echo")) {
+        QMetaObject::invokeMethod(k8, "on_setBtn_clicked");
+        shown = k8->echo();
+    } else if (which == QLatin1String("equalizer")) {
+        QMetaObject::invokeMethod(k8 ? static_cast<QObject *>(k8) : classic, "on_eqBtn_clicked");
+        shown = k8 ? static_cast<QWidget *>(k8->equalizer()) : classic->equalizer();
+    } else if (which == QLatin1String("quit")) {
+        QMetaObject::invokeMethod(&window, "on_closeBtn_clicked");
+        shown = window.currentQuitDialog();
+    } else if (which == QLatin1String("defaults")) {
+        QMetaObject::invokeMethod(k8, "on_defaultBtn_clicked");
+        shown = k8->defaultConfirmation();
+    } else if (which == QLatin1String("update")) {
+        QMetaObject::invokeMethod(&window, "on_updateBtn_clicked");
+        shown = window.currentUpdateDialog();
+        window.currentUpdateDialog()->on_updateBtn_clicked(); // the status line speaks
+    } else if (which == QLatin1String("automatic")) {
+        QMetaObject::invokeMethod(&window, "on_autoBtn_clicked");
+        shown = window.autoPresetsDialog();
+    } else if (which == QLatin1String("tray")) {
+        QMetaObject::invokeMethod(&window, "on_minBtn_clicked");
+        shown = nullptr;
+    }
+    QVERIFY(which == QLatin1String("tray") || shown);
+
+    QVERIFY(Language::install(Language::chinese()));
+    deliverLanguageChange();
+
+    QStringList texts;
+    if (shown) {
+        texts = shownTexts(shown);
+    } else {
+        QMenu *menu = window.systemTrayMenu();
+        QVERIFY(menu);
+        emit menu->aboutToShow();
+        const auto actions = menu->actions();
+        for (const QAction *action : actions) {
+            if (action->isVisible())
+                texts << action->text() << action->toolTip();
+        }
+    }
+    QVERIFY(texts.join(QString()).contains(
+        QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))));
+    for (const QString &text : qAsConst(texts)) {
+        const QStringList english = englishWords(text);
+        QVERIFY2(english.isEmpty(),
+            qPrintable(
+                QStringLiteral("\"%1\" in \"%2\"").arg(english.join(QLatin1Char(' ')), text)));
+    }
 }
 
 QTEST_MAIN(tst_Language)

@@ -6,8 +6,10 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
+#include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -33,6 +35,7 @@ private slots:
     void font();
     void translations_data();
     void translations();
+    void translationsFollowTheSources();
 };
 
 namespace {
@@ -44,6 +47,40 @@ struct Message {
     bool unfinished = false;
 };
 
+// The text of the current element. Linguist writes a control character such
+// as a carriage return as <byte value="xd"/>.
+QString readText(QXmlStreamReader &xml)
+{
+    QString text;
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Characters:
+            text += xml.text();
+            break;
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (xml.name() == QLatin1String("byte")) {
+                bool ok = false;
+                const uint code = xml.attributes()
+                                      .value(QLatin1String("value"))
+                                      .toString()
+                                      .mid(1)
+                                      .toUInt(&ok, 16);
+                if (ok)
+                    text += QChar(code);
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
 QVector<Message> readTs(const QString &path, QString *language)
 {
     QVector<Message> messages;
@@ -52,8 +89,10 @@ QVector<Message> readTs(const QString &path, QString *language)
         return messages;
     QXmlStreamReader xml(&file);
     QString context;
-    while (!xml.atEnd()) {
-        if (!xml.readNextStartElement())
+    // readNextStartElement() would read on past the document's end, which is
+    // an error that empties the result.
+    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
+        if (!xml.isStartElement())
             continue;
         if (xml.name() == QLatin1String("TS")) {
             *language = xml.attributes().value(QLatin1String("language")).toString();
@@ -62,14 +101,13 @@ QVector<Message> readTs(const QString &path, QString *language)
         } else if (xml.name() == QLatin1String("message")) {
             messages.append(Message { context, {}, {}, false });
         } else if (xml.name() == QLatin1String("source")) {
-            messages.last().source = xml.readElementText();
+            messages.last().source = readText(xml);
         } else if (xml.name() == QLatin1String("translation")) {
             const auto type = xml.attributes().value(QLatin1String("type"));
             messages.last().unfinished = type == QLatin1String("unfinished");
-            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
             // Plural forms are child elements; their texts run together here,
             // which is all the checks below need.
-            messages.last().translations.append(text);
+            messages.last().translations.append(readText(xml));
         }
     }
     if (xml.hasError())
@@ -376,6 +414,9 @@ void TestResources::translations()
     QString language;
     const QVector<Message> messages = readTs(file, &language);
     QVERIFY2(!language.isEmpty(), qPrintable(file));
+    // The English file only holds plural forms; the Chinese one every text.
+    if (language.startsWith(QLatin1String("zh")))
+        QVERIFY(messages.size() > 100);
 
     QTranslator compiledIn;
     QVERIFY(compiledIn.load(
@@ -405,6 +446,50 @@ void TestResources::translations()
                          message.context.toUtf8().constData(), message.source.toUtf8().constData()),
                 message.translations.first());
     }
+}
+
+// Every text of a tr() call or a form is in the translations: the scan the
+// translations_update target runs finds nothing to add to them, and nothing
+// they hold that the program no longer shows.
+void TestResources::translationsFollowTheSources()
+{
+    const QString original = QStringLiteral(VELTRIX_TRANSLATIONS_DIR "/veltrix_zh_CN.ts");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString copy = dir.filePath(QStringLiteral("veltrix_zh_CN.ts"));
+    QVERIFY(QFile::copy(original, copy));
+
+    QStringList arguments
+        = { QStringLiteral("-silent"), QStringLiteral("-I"), QStringLiteral(VELTRIX_SOURCE_DIR),
+              QStringLiteral("-no-obsolete"), QStringLiteral("-locations"), QStringLiteral("none"),
+              QStringLiteral("-extensions"), QStringLiteral("cpp,h,ui") };
+    arguments += QStringLiteral(VELTRIX_LUPDATE_INPUTS).split(QLatin1Char('|'));
+    arguments << QStringLiteral("-ts") << copy;
+    QProcess lupdate;
+    lupdate.setProcessChannelMode(QProcess::MergedChannels);
+    lupdate.start(QStringLiteral(VELTRIX_LUPDATE), arguments);
+    QVERIFY2(lupdate.waitForFinished(60000), qPrintable(lupdate.errorString()));
+    QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0,
+        lupdate.readAll().constData());
+
+    QString language;
+    const auto key = [](const Message &m) { return m.context + QStringLiteral(": ") + m.source; };
+    QSet<QString> held;
+    for (const Message &message : readTs(original, &language))
+        held.insert(key(message));
+    QSet<QString> shown;
+    for (const Message &message : readTs(copy, &language))
+        shown.insert(key(message));
+    QVERIFY(!shown.isEmpty());
+    const QStringList missing = (shown - held).values();
+    const QStringList stale = (held - shown).values();
+    QVERIFY2(missing.isEmpty(),
+        qPrintable(QStringLiteral("not in the translations (build the target "
+                                  "veltrix_translations_update and translate): ")
+            + missing.join(QStringLiteral(" | "))));
+    QVERIFY2(stale.isEmpty(),
+        qPrintable(QStringLiteral("no longer shown by the program: ")
+            + stale.join(QStringLiteral(" | "))));
 }
 
 QTEST_MAIN(TestResources)
