@@ -465,6 +465,8 @@ void MainWindow::on_updateBtn_clicked()
 {
     if (updateDialog) {
         updateDialog->show();
+        updateDialog->raise();
+        updateDialog->activateWindow();
         return;
     }
     updateDialog = new UpdateDialog(this, device);
@@ -478,6 +480,8 @@ void MainWindow::on_updateBtn_clicked()
     if (m_env.updateDialogCreated)
         m_env.updateDialogCreated(updateDialog);
     updateDialog->show();
+    updateDialog->raise();
+    updateDialog->activateWindow();
 }
 
 void MainWindow::startHidden()

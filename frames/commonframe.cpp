@@ -52,6 +52,9 @@ void CommonFrame::showEqualizer(Equalizer *window)
         return;
     window->show();
     window->raise();
+    // Opened from the keyboard, it takes the keyboard (a desktop without a
+    // window manager would leave it with the main window).
+    window->activateWindow();
     window->refresh();
 }
 

@@ -100,6 +100,7 @@ void MainFrameK8::on_setBtn_clicked()
 {
     echoDialog->show();
     echoDialog->raise();
+    echoDialog->activateWindow();
 }
 
 void MainFrameK8::on_useBtn_clicked()
