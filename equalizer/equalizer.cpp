@@ -212,7 +212,10 @@ void Equalizer::setupPlot()
         auto *item = new QCPItemPixmap(plot);
         item->setLayer(QStringLiteral("markers"));
         item->setPixmap(m_offPixmaps.last());
-        item->setScaled(true, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // The pictures already have the marker's size at either density.
+        // Scaled, QCustomPlot 2.1.0 multiplies the size by the picture's
+        // density, which drew 2x markers twice as big and off their point.
+        item->setScaled(false);
         item->topLeft->setParentAnchor(anchor->position);
         item->topLeft->setCoords(-MarkerHalfSize, -MarkerHalfSize);
         item->bottomRight->setParentAnchor(anchor->position);

@@ -126,6 +126,8 @@ class tst_Equalizer : public QObject {
 private slots:
     void initTestCase();
     void bandButtonTurnsBandOnAndOff();
+    void markerCentredAtEveryDensity_data();
+    void markerCentredAtEveryDensity();
     void farPressPicksNothing();
     void dragClampsToBandLimits_data();
     void dragClampsToBandLimits();
@@ -202,6 +204,41 @@ void tst_Equalizer::bandButtonTurnsBandOnAndOff()
 
     QTest::mouseClick(rig.band(4)->bandButton(), Qt::LeftButton);
     QCOMPARE(rig.eq->selectedBandIndex(), -1);
+}
+
+void tst_Equalizer::markerCentredAtEveryDensity_data()
+{
+    QTest::addColumn<qreal>("density");
+    QTest::newRow("1x") << 1.0;
+    QTest::newRow("2x") << 2.0;
+}
+
+// A marker covers 30 x 30 of the plot centred on its band's point, drawn from
+// the plain or the twice-as-sharp picture.
+void tst_Equalizer::markerCentredAtEveryDensity()
+{
+    QFETCH(qreal, density);
+    Rig rig(1);
+    rig.enableBand(4);
+    QCPItemPixmap *marker = rig.eq->marker(4);
+    QVERIFY(marker->visible());
+    QPixmap picture(
+        density > 1 ? QStringLiteral(":/image/n5_on@2x.png") : QStringLiteral(":/image/n5_on.png"));
+    QVERIFY(!picture.isNull());
+    picture.setDevicePixelRatio(density);
+    marker->setPixmap(picture);
+
+    const QPointF left = marker->left->pixelPosition();
+    const QPointF right = marker->right->pixelPosition();
+    const QPointF top = marker->top->pixelPosition();
+    const QPointF bottom = marker->bottom->pixelPosition();
+    // The anchors sit on the last pixel row and column inside the picture.
+    QCOMPARE(right.x() - left.x() + 1, 30.0);
+    QCOMPARE(bottom.y() - top.y() + 1, 30.0);
+    const QPointF centre((left.x() + right.x()) / 2, (top.y() + bottom.y()) / 2);
+    const QPointF anchor = marker->topLeft->parentAnchor()->pixelPosition();
+    QVERIFY(qAbs(centre.x() - anchor.x()) <= 1.0);
+    QVERIFY(qAbs(centre.y() - anchor.y()) <= 1.0);
 }
 
 void tst_Equalizer::farPressPicksNothing()
