@@ -51,8 +51,13 @@ void CustomMenu::setReadOnly(bool ro)
     // Stored before the signal so a receiver that sets the text again does
     // not see an edit still open and report it a second time.
     readOnly = ro;
+    // A name typed from the keyboard hands the keyboard back to the arrow
+    // rather than to whatever follows the disabled field.
+    const bool typing = customEdit->hasFocus();
     customEdit->setEnabled(!ro);
     if (ro) {
+        if (typing)
+            upButton->setFocus(Qt::OtherFocusReason);
         emit valueChanged();
     } else {
         customEdit->setFocus();
@@ -80,7 +85,7 @@ void CustomMenu::changeEvent(QEvent *event)
 
 void CustomMenu::retranslate()
 {
-    upButton->setToolTip(tr("Choose a preset"));
+    upButton->setToolTip(tr("Choose a preset (F2 renames it)"));
     upButton->setAccessibleName(tr("Presets"));
     customEdit->setAccessibleName(tr("Preset name"));
 }
@@ -94,6 +99,12 @@ void CustomMenu::mouseDoubleClickEvent(QMouseEvent *event)
 
 void CustomMenu::keyPressEvent(QKeyEvent *event)
 {
+    // F2 renames, as in file managers: the keyboard's double-click. The arrow
+    // has the focus and passes the key on.
+    if (event->key() == Qt::Key_F2 && readOnly && !fixedName) {
+        setReadOnly(false);
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !fixedName) {
         setReadOnly(true);
         return;

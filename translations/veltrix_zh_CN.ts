@@ -305,16 +305,16 @@
 <context>
     <name>CustomMenu</name>
     <message>
-        <source>Choose a preset</source>
-        <translation>选择预设</translation>
-    </message>
-    <message>
         <source>Presets</source>
         <translation>预设</translation>
     </message>
     <message>
         <source>Preset name</source>
         <translation>预设名称</translation>
+    </message>
+    <message>
+        <source>Choose a preset (F2 renames it)</source>
+        <translation>选择预设（按 F2 重命名）</translation>
     </message>
 </context>
 <context>

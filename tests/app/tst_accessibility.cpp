@@ -440,6 +440,16 @@ void tst_Accessibility::presetListByKeyboard()
     QCOMPARE(list->currentIndex(), before + 1);
     QCOMPARE(name->text(), list->currentText());
     QCOMPARE(QApplication::focusWidget(), arrow);
+
+    // F2 renames the preset in place; Enter keeps the new name.
+    QTest::keyClick(arrow, Qt::Key_F2);
+    auto *edit = name->findChild<QLineEdit *>();
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QTest::keyClicks(edit, QStringLiteral("Night"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(name->text(), QStringLiteral("Night"));
+    QCOMPARE(list->currentText(), QStringLiteral("Night"));
+    QCOMPARE(QApplication::focusWidget(), arrow);
 }
 
 QTEST_MAIN(tst_Accessibility)
