@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -130,10 +131,17 @@ private slots:
     void enterConfirms();
     void equalizerFieldsByKeyboard();
     void presetListByKeyboard();
+
+private:
+    QTemporaryDir m_config;
 };
 
 void tst_Accessibility::initTestCase()
 {
+    // Fresh settings on every run: a preset renamed by an earlier run would
+    // change what the next one finds.
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     Startup::applyLook(app);
 }
