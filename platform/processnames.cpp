@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,10 +18,14 @@ namespace {
 // Enough for any path the kernel gives as the executable, and for a first
 // argument; a longer one is cut, which only ever hides its file name.
 constexpr int NameBuffer = 4096;
+// A path below /proc: a PID (at most a file name) and a file in its folder.
+constexpr int PathBuffer = NAME_MAX + 16;
+
+// Since boot, as the kernel counts a process's start time (sleep included).
 qint64 nowMs()
 {
     timespec t {};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    ::clock_gettime(CLOCK_BOOTTIME, &t);
     return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
@@ -31,21 +36,20 @@ QString lastElement(const QString &path)
     return path.mid(slash + 1);
 }
 
-// Reads the start of a file relative to dirFd without blocking; empty when
-// it cannot be read.
-QByteArray readStart(int dirFd, const char *path, int max)
+// Reads the start of a file relative to dirFd without blocking, at most
+// NameBuffer bytes; empty when it cannot be read.
+QByteArray readStart(int dirFd, const char *path)
 {
     const int fd = ::openat(dirFd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return {};
-    QByteArray data(max, Qt::Uninitialized);
+    char buffer[NameBuffer];
     ssize_t got;
     do {
-        got = ::read(fd, data.data(), size_t(max));
+        got = ::read(fd, buffer, sizeof buffer);
     } while (got < 0 && errno == EINTR);
     ::close(fd);
-    data.resize(got > 0 ? int(got) : 0);
-    return data;
+    return got > 0 ? QByteArray(buffer, int(got)) : QByteArray();
 }
 
 QString readLinkAt(int dirFd, const char *path)
@@ -57,13 +61,34 @@ QString readLinkAt(int dirFd, const char *path)
     return QFile::decodeName(QByteArray(buffer, int(n)));
 }
 
+// When the process started, in ms since boot (the 22nd field of its stat
+// line, in clock ticks); -1 when it cannot be read.
+qint64 startMs(int dirFd, const char *pidName)
+{
+    char path[PathBuffer];
+    std::snprintf(path, sizeof path, "%s/stat", pidName);
+    const QByteArray stat = readStart(dirFd, path);
+    // The name may hold spaces and brackets; the fields follow the last ')'.
+    const int close = stat.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    // Fields from the third (state) on: the start time is the 22nd.
+    bool ok = false;
+    const qint64 ticks = fields.value(22 - 3).toLongLong(&ok);
+    static const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (!ok || ticksPerSecond <= 0)
+        return -1;
+    return ticks * 1000 / ticksPerSecond;
+}
+
 QStringList keysAt(int dirFd, const char *pidName)
 {
-    char path[64];
+    char path[PathBuffer];
     std::snprintf(path, sizeof path, "%s/exe", pidName);
     const QString exe = readLinkAt(dirFd, path);
     std::snprintf(path, sizeof path, "%s/cmdline", pidName);
-    const QByteArray cmdline = readStart(dirFd, path, NameBuffer);
+    const QByteArray cmdline = readStart(dirFd, path);
     // Kernel threads have neither.
     if (exe.isEmpty() && cmdline.isEmpty())
         return {};
@@ -174,7 +199,17 @@ bool ProcessScanner::scan()
         if (e.own) {
             ++m_lastRead;
             e.keys = keysAt(dirFd, entry->d_name);
+            // A process new since the last scan started moments ago. The
+            // first scan meets every process, mostly old ones: reading them
+            // all again for a while would cost more than all later scans,
+            // so there each is young by its own start time (without one it
+            // counts as just started).
             e.youngUntil = now + m_youngMs;
+            if (m_round == 1 && m_youngMs > 0) {
+                const qint64 started = startMs(dirFd, entry->d_name);
+                if (started >= 0 && started <= now)
+                    e.youngUntil = started + m_youngMs;
+            }
             count(e.keys, 1);
         }
         m_seen.insert(pid, e);

@@ -38,8 +38,8 @@ QStringList keysOfPid(const QString &procRoot, qint64 pid);
 // Not thread-safe; the watcher keeps one on its own thread.
 class ProcessScanner {
 public:
-    // youngMs: how long after it was first seen a process's names are read
-    // again at each scan, to see a launcher exec() the game.
+    // youngMs: how long after its start a process's names are read again at
+    // each scan, to see a launcher exec() the game.
     explicit ProcessScanner(const QString &procRoot = QStringLiteral("/proc"),
         uid_t uid = ::getuid(), qint64 youngMs = 5000);
     ~ProcessScanner();

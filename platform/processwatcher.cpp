@@ -66,7 +66,7 @@ private:
     ProcessScanner m_scanner;
     QTimer *m_timer = nullptr;
     QStringList m_programs;
-    int m_interval = 1500;
+    int m_interval = ProcessWatcher::DefaultInterval;
 };
 
 ProcessWatcher::ProcessWatcher(const QString &procRoot, QObject *parent)

@@ -22,7 +22,10 @@ public:
 
     // The names to look for; an empty set stops scanning.
     void setPrograms(const QSet<QString> &keys);
-    // The pause between scans (1.5 s by default).
+    // The pause between scans. By default 2 s: a program's start is seen
+    // within it, and listing /proc with a thousand processes (the kernel's
+    // work, about a millisecond) stays near 0.05 % of a core.
+    static constexpr int DefaultInterval = 2000;
     void setInterval(int milliseconds);
     bool isScanning() const { return !m_programs.isEmpty(); }
     // The names of the set found at the last scan.

@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+#include <time.h>
+#include <unistd.h>
+
 class tst_AutoRules : public QObject {
     Q_OBJECT
 
@@ -15,6 +18,7 @@ private slots:
     void scannerSeesALauncherBecomeTheGame();
     void scannerForgetsEndedProcessesAndOtherUsers();
     void scannerReadsOnlyNewProcesses();
+    void firstScanRereadsOnlyYoungProcesses();
     void badProgramNamesAreRefused_data();
     void badProgramNamesAreRefused();
     void rulesFileRoundTrip();
@@ -148,6 +152,46 @@ void tst_AutoRules::scannerReadsOnlyNewProcesses()
     QCOMPARE(scanner.processCount(), 1);
     QVERIFY(!scanner.isRunning(QStringLiteral("rulesracer.exe")));
     QVERIFY(!scanner.isRunning(QStringLiteral("wine")));
+}
+
+// The first scan meets every process at once: only those that started
+// moments ago (by their stat line's start time) are read again at the next
+// scans, to see a launcher become the game; the old ones would cost the
+// whole first scan again at each. Without a start time a process counts as
+// just started.
+void tst_AutoRules::firstScanRereadsOnlyYoungProcesses()
+{
+    QTemporaryDir proc;
+    timespec boot {};
+    ::clock_gettime(CLOCK_BOOTTIME, &boot);
+    const qint64 ticks = ::sysconf(_SC_CLK_TCK);
+    const qint64 nowTicks = qint64(boot.tv_sec) * ticks + qint64(boot.tv_nsec) * ticks / 1000000000;
+    auto addProcess = [&proc](int pid, const QString &name, qint64 startTicks) {
+        const QString dir = proc.filePath(QString::number(pid));
+        QDir().mkpath(dir);
+        QFile::link(QStringLiteral("/usr/bin/") + name, dir + QStringLiteral("/exe"));
+        QFile cmdline(dir + QStringLiteral("/cmdline"));
+        cmdline.open(QIODevice::WriteOnly);
+        cmdline.write(name.toUtf8() + '\0');
+        if (startTicks < 0)
+            return;
+        // A name with a space and a bracket, as the kernel shows it.
+        QFile stat(dir + QStringLiteral("/stat"));
+        stat.open(QIODevice::WriteOnly);
+        stat.write(QByteArray::number(pid)
+            + " (a) b) S 1 1 1 0 -1 4194560 100 0 0 0 3 1 0 0 20 0 1 0 "
+            + QByteArray::number(startTicks) + " 8192000 200 18446744073709551615\n");
+    };
+    addProcess(100, QStringLiteral("RulesOld"), 1);
+    addProcess(200, QStringLiteral("RulesNew"), nowTicks);
+    addProcess(300, QStringLiteral("RulesUnknown"), -1);
+
+    ProcessScanner scanner(proc.path(), ::getuid(), 60000);
+    QVERIFY(scanner.scan());
+    QCOMPARE(scanner.lastRead(), 3);
+    QVERIFY(scanner.scan());
+    QCOMPARE(scanner.lastRead(), 2);
+    QVERIFY(scanner.isRunning(QStringLiteral("RulesOld")));
 }
 
 void tst_AutoRules::badProgramNamesAreRefused_data()
