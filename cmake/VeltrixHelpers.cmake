@@ -15,15 +15,17 @@ function(veltrix_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# veltrix_add_test(<name> SOURCES ... LIBS ...)
+# veltrix_add_test(<name> SOURCES ... LIBS ... [LAUNCHER command...])
 # One Qt Test executable registered with CTest; widgets render offscreen and
 # the settings folder points into the build tree so tests never touch $HOME.
+# LAUNCHER runs the test through a command (a script that gives it a display
+# and bus of its own).
 function(veltrix_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LAUNCHER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}>)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

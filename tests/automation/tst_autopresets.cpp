@@ -3,9 +3,11 @@
 
 #include "automation/autopresets.h"
 #include "control/presetbook.h"
+#include "frames/autopresetsdialog.h"
 #include "frames/customlistview.h"
 #include "frames/systemframe.h"
 #include "platform/gamemodewatcher.h"
+#include "platform/processwatcher.h"
 
 #include <QDBusConnectionInterface>
 #include <QMessageBox>
@@ -59,7 +61,10 @@ private slots:
     void userChangeDuringARuleIsKept();
     void firstMatchWinsAndOrderCanChange();
     void brokenPresetRuleDoesNothing();
+    void adapterArrivingLaterGetsThePreset_data();
     void adapterArrivingLaterGetsThePreset();
+    void programComingAndGoingBetweenScans();
+    void modelWithoutSettingsAppliesNothing();
     void gameModeClientsTurnTheRuleOnAndOff();
     void noGameModeServiceIsInactive();
     void badInputChangesNothing();
@@ -246,8 +251,18 @@ void tst_AutoPresets::brokenPresetRuleDoesNothing()
     QTRY_COMPARE_WITH_TIMEOUT(echoRegister(), 40u, 5000);
 }
 
+void tst_AutoPresets::adapterArrivingLaterGetsThePreset_data()
+{
+    QTest::addColumn<bool>("endsMeanwhile");
+    QTest::addColumn<quint32>("echoOnArrival");
+    QTest::newRow("rule still holds") << false << 40u;
+    QTest::newRow("program ended meanwhile") << true << 100u;
+}
+
 void tst_AutoPresets::adapterArrivingLaterGetsThePreset()
 {
+    QFETCH(bool, endsMeanwhile);
+    QFETCH(quint32, echoOnArrival);
     NamedProcesses processes;
     autos()->add({ AutoRule::Trigger::Running, QStringLiteral("VxShooter"),
         QStringLiteral("Custom2"), true });
@@ -262,13 +277,92 @@ void tst_AutoPresets::adapterArrivingLaterGetsThePreset()
     notifier->notifyDeviceNodesChanged();
     QTRY_VERIFY_WITH_TIMEOUT(!m_rig->device()->isOnline(), 5000);
 
-    processes.startCopy(QStringLiteral("VxShooter"));
+    QSignalSpy switched(autos(), &AutoPresets::switched);
+    QSignalSpy returned(autos(), &AutoPresets::returned);
+    QProcess *game = processes.startCopy(QStringLiteral("VxShooter"));
     QTRY_COMPARE_WITH_TIMEOUT(autos()->winner(), 0, 5000);
     QCOMPARE(echoRegister(), 100u);
+    if (endsMeanwhile) {
+        NamedProcesses::stop(game);
+        QTRY_COMPARE_WITH_TIMEOUT(autos()->winner(), -1, 5000);
+    }
 
     m_rig->sim.setPlugged(true);
     notifier->notifyDeviceNodesChanged();
-    QTRY_COMPARE_WITH_TIMEOUT(echoRegister(), 40u, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->ready(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(echoRegister(), echoOnArrival, 10000);
+    QTest::qWait(300);
+    QCOMPARE(echoRegister(), echoOnArrival);
+    QCOMPARE(switched.count(), endsMeanwhile ? 0 : 1);
+    // Nothing was put in use, so there is nothing to come back to.
+    QCOMPARE(returned.count(), 0);
+    QCOMPARE(m_rig->control()->presets()->current(),
+        endsMeanwhile ? QStringLiteral("Custom1") : QStringLiteral("Custom2"));
+}
+
+// A program seen by no scan changes nothing, and one that restarts between
+// two scans (a new process under the same name) keeps its preset without a
+// flicker back to the old values.
+void tst_AutoPresets::programComingAndGoingBetweenScans()
+{
+    const int scan = 2000;
+    NamedProcesses processes;
+    autos()->setScanInterval(scan);
+    QSignalSpy switched(autos(), &AutoPresets::switched);
+    QSignalSpy returned(autos(), &AutoPresets::returned);
+    // Adding the rule scans at once; the next scan is a whole pause later.
+    autos()->add(
+        { AutoRule::Trigger::Running, QStringLiteral("VxBlink"), QStringLiteral("Custom2"), true });
+    const int writes = m_rig->writesSent();
+    QProcess *blink = processes.startCopy(
+        QStringLiteral("VxBlink"), NamedProcesses::sleepProgram(), { QStringLiteral("0.05") });
+    QVERIFY(blink->waitForFinished(scan / 2));
+    QTest::qWait(scan + scan / 2);
+    QCOMPARE(autos()->winner(), -1);
+    QCOMPARE(switched.count(), 0);
+    QCOMPARE(m_rig->writesSent(), writes);
+
+    QProcess *game = processes.startCopy(QStringLiteral("VxBlink"));
+    QTRY_COMPARE_WITH_TIMEOUT(switched.count(), 1, 2 * scan + 5000);
+    QCOMPARE(echoRegister(), 40u);
+    NamedProcesses::stop(game);
+    processes.startCopy(QStringLiteral("VxBlink"));
+    QTest::qWait(scan + scan / 2);
+    QCOMPARE(autos()->winner(), 0);
+    QCOMPARE(returned.count(), 0);
+    QCOMPARE(switched.count(), 1);
+    QCOMPARE(echoRegister(), 40u);
+}
+
+// "Kn" has no settings: a rule that holds there writes nothing and waits
+// broken, and the editor still opens.
+void tst_AutoPresets::modelWithoutSettingsAppliesNothing()
+{
+    m_rig.reset();
+    AutoRules::File file;
+    file.rules.append({ AutoRule::Trigger::Running, QStringLiteral("VxShooter"),
+        QStringLiteral("Custom2"), true });
+    QFile rules(AutoPresets::defaultPath());
+    QVERIFY(rules.open(QIODevice::WriteOnly));
+    rules.write(AutoRules::serialize(file));
+    rules.close();
+
+    m_rig = std::make_unique<BusRig>(QString(), SimulatedDevice::ProductKn);
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->device()->isOnline(), 20000);
+    autos()->setScanInterval(100);
+    auto *watcher = autos()->findChild<ProcessWatcher *>();
+    QVERIFY(watcher);
+    NamedProcesses processes;
+    processes.startCopy(QStringLiteral("VxShooter"));
+    QTRY_VERIFY_WITH_TIMEOUT(watcher->running().contains(QStringLiteral("VxShooter")), 5000);
+    QTest::qWait(300);
+    QCOMPARE(autos()->rules().size(), 1);
+    QVERIFY(autos()->isBroken(0));
+    QCOMPARE(autos()->winner(), -1);
+    QCOMPARE(m_rig->writesSent(), 0);
+    m_rig->window->showAutoPresets();
+    QVERIFY(m_rig->window->autoPresetsDialog());
+    QVERIFY(m_rig->window->autoPresetsDialog()->isVisible());
 }
 
 void tst_AutoPresets::gameModeClientsTurnTheRuleOnAndOff()

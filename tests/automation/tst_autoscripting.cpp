@@ -1,4 +1,4 @@
-#include "../dbus/busrig.h"
+#include "../dbus/ctlrun.h"
 #include "autofixture.h"
 
 #include "automation/autopresets.h"
@@ -8,14 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
-
-namespace {
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-} // namespace
 
 // The automatic presets over the bus and through veltrix-ctl as a process
 // of its own, against the window on a private bus, and on the rules file
@@ -38,7 +30,7 @@ private slots:
     void ctlWithoutTheProgramEditsTheRulesFile();
 
 private:
-    Run ctl(const QStringList &args, bool onBus = true);
+    CtlRun ctl(const QStringList &args, bool onBus = true);
     QVariantList rulesOnTheBus() const;
     QString errorOf(const QDBusMessage &reply) const
     {
@@ -58,25 +50,9 @@ void tst_AutoScripting::init()
     autos()->setScanInterval(100);
 }
 
-Run tst_AutoScripting::ctl(const QStringList &args, bool onBus)
+CtlRun tst_AutoScripting::ctl(const QStringList &args, bool onBus)
 {
-    QProcess process;
-    QProcessEnvironment env = m_rig->bus.environment();
-    if (!onBus)
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-            QStringLiteral("unix:path=/nonexistent/veltrix-test-bus"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VELTRIX_CTL), args);
-    Run run;
-    if (!process.waitForStarted(30000))
-        return run;
-    QSignalSpy finished(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
-    if (process.state() != QProcess::NotRunning)
-        finished.wait(60000);
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runCtl(args, onBus ? m_rig.get() : nullptr);
 }
 
 QVariantList tst_AutoScripting::rulesOnTheBus() const
@@ -167,7 +143,7 @@ void tst_AutoScripting::ctlAddListRemoveOnOff()
 {
     QCOMPARE(ctl({ "auto", "add", "--program", "ScriptShooter", "--preset", "Custom2" }).code, 0);
     QCOMPARE(ctl({ "auto", "add", "--trigger", "gamemode", "--preset", "Custom3" }).code, 0);
-    const Run text = ctl({ "auto", "list" });
+    const CtlRun text = ctl({ "auto", "list" });
     QCOMPARE(text.code, 0);
     QCOMPARE(text.out,
         QStringLiteral("automatic presets: on (first match wins)\n"
@@ -176,7 +152,7 @@ void tst_AutoScripting::ctlAddListRemoveOnOff()
     QCOMPARE(ctl({ "auto", "off" }).code, 0);
     QVERIFY(!autos()->isEnabled());
     QCOMPARE(ctl({ "auto", "remove", "1" }).code, 0);
-    const Run json = ctl({ "auto", "list", "--json" });
+    const CtlRun json = ctl({ "auto", "list", "--json" });
     QCOMPARE(json.code, 0);
     const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
     QCOMPARE(object.value(QStringLiteral("schema")).toInt(), 1);
@@ -206,7 +182,7 @@ void tst_AutoScripting::ctlRuleTurnsThePresetOn()
     NamedProcesses processes;
     QProcess *game = processes.startCopy(QStringLiteral("ScriptShooter"));
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->sim.registerValue(Register::EchoLevel) & 0xff, 30u, 5000);
-    const Run json = ctl({ "auto", "list", "--json" });
+    const CtlRun json = ctl({ "auto", "list", "--json" });
     const QJsonArray rules = QJsonDocument::fromJson(json.out.toUtf8())
                                  .object()
                                  .value(QStringLiteral("rules"))
@@ -241,7 +217,7 @@ void tst_AutoScripting::ctlBadInput()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, says);
-    const Run run = ctl(args);
+    const CtlRun run = ctl(args);
     QCOMPARE(run.code, 1);
     QVERIFY2(run.err.contains(says), qPrintable(run.err));
     QVERIFY(autos()->rules().isEmpty());
@@ -254,7 +230,7 @@ void tst_AutoScripting::ctlWithoutTheProgramEditsTheRulesFile()
     QCOMPARE(
         ctl({ "auto", "add", "--program", "ScriptShooter", "--preset", "Custom1" }, false).code, 0);
     QCOMPARE(ctl({ "auto", "off" }, false).code, 0);
-    const Run text = ctl({ "auto", "list" }, false);
+    const CtlRun text = ctl({ "auto", "list" }, false);
     QCOMPARE(text.code, 0);
     QCOMPARE(text.out,
         QStringLiteral(

@@ -69,11 +69,12 @@ private:
     QString m_address;
 };
 
-// The window on a simulated K8 adapter (or the frame of another model), its
-// adapter object published on a private bus, with a fresh settings file.
+// The window on a simulated adapter (a K8 unless told; model shows the frame
+// of another model on it), its adapter object published on a private bus,
+// with a fresh settings file.
 struct BusRig {
-    explicit BusRig(const QString &model = QString())
-        : sim(SimulatedDevice::ProductK8)
+    explicit BusRig(const QString &model = QString(), quint16 product = SimulatedDevice::ProductK8)
+        : sim(product)
         , transport(&sim)
     {
         QFile::remove(QDir(SettingsStore::settingsDir()).filePath(QStringLiteral("Settings.xml")));

@@ -1,4 +1,4 @@
-#include "busrig.h"
+#include "ctlrun.h"
 
 #include "equalizer/eqfit.h"
 #include "equalizer/eqprofile.h"
@@ -7,16 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-
-namespace {
-
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-} // namespace
 
 // veltrix-ctl as its own process: against the window on a private bus, and
 // on its own with a simulated adapter when no program runs.
@@ -45,7 +35,7 @@ private:
     void startRig();
     // Runs veltrix-ctl with the rig's bus as session bus (or none) while this
     // thread keeps answering the bus.
-    Run ctl(const QStringList &args, bool onBus = true);
+    CtlRun ctl(const QStringList &args, bool onBus = true);
 
     std::unique_ptr<BusRig> m_rig;
 };
@@ -58,38 +48,17 @@ void tst_Ctl::startRig()
     QTRY_VERIFY_WITH_TIMEOUT(m_rig->ready(), 20000);
 }
 
-Run tst_Ctl::ctl(const QStringList &args, bool onBus)
+CtlRun tst_Ctl::ctl(const QStringList &args, bool onBus)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (onBus && m_rig)
-        env = m_rig->bus.environment();
-    else
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-            QStringLiteral("unix:path=/nonexistent/veltrix-test-bus"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VELTRIX_CTL), args);
-    Run run;
-    if (!process.waitForStarted(30000))
-        return run;
-    QSignalSpy finished(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
-    if (process.state() != QProcess::NotRunning)
-        finished.wait(60000);
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    if (run.code != 0)
-        qWarning().noquote() << "veltrix-ctl" << args.join(QLatin1Char(' ')) << "exited" << run.code
-                             << run.err.left(4000);
-    return run;
+    return runCtl(args, onBus ? m_rig.get() : nullptr);
 }
 
 void tst_Ctl::helpAndVersion()
 {
-    const Run help = ctl({ QStringLiteral("--help") }, false);
+    const CtlRun help = ctl({ QStringLiteral("--help") }, false);
     QCOMPARE(help.code, 0);
     QVERIFY(help.out.contains(QStringLiteral("set NAME VALUE")));
-    const Run version = ctl({ QStringLiteral("--version") }, false);
+    const CtlRun version = ctl({ QStringLiteral("--version") }, false);
     QCOMPARE(version.code, 0);
     QVERIFY(version.out.startsWith(QStringLiteral("veltrix-ctl ")));
     QCOMPARE(ctl({}, false).code, 1);
@@ -99,7 +68,7 @@ void tst_Ctl::helpAndVersion()
 void tst_Ctl::statusJsonMatchesTheProgram()
 {
     startRig();
-    const Run run = ctl({ QStringLiteral("status"), QStringLiteral("--json") });
+    const CtlRun run = ctl({ QStringLiteral("status"), QStringLiteral("--json") });
     QCOMPARE(run.code, 0);
     QJsonParseError error;
     const QJsonObject status = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
@@ -129,11 +98,11 @@ void tst_Ctl::setReachesTheAdapter()
 {
     startRig();
     // A negative value after the name is a value, not an option.
-    const Run set
+    const CtlRun set
         = ctl({ QStringLiteral("set"), QStringLiteral("mic-volume"), QStringLiteral("-12.5") });
     QCOMPARE(set.code, 0);
     QCOMPARE((m_rig->sim.registerValue(Register::MicVolume) >> 24) & 0x7F, 78u);
-    const Run get = ctl({ QStringLiteral("get"), QStringLiteral("mic-volume") });
+    const CtlRun get = ctl({ QStringLiteral("get"), QStringLiteral("mic-volume") });
     QCOMPARE(get.code, 0);
     QCOMPARE(get.out, QStringLiteral("-12.5 dB\n"));
     QCOMPARE(ctl({ QStringLiteral("set"), QStringLiteral("echo"), QStringLiteral("off") }).code, 0);
@@ -170,7 +139,7 @@ void tst_Ctl::badInputExitCodes()
     QFETCH(QString, says);
     startRig();
     m_rig->sim.clearRequests();
-    const Run run = ctl(args);
+    const CtlRun run = ctl(args);
     QCOMPARE(run.code, code);
     QVERIFY2(run.err.contains(says), qPrintable(run.err));
     QCOMPARE(m_rig->writesSent(), 0);
@@ -182,7 +151,7 @@ void tst_Ctl::eqAndPresets()
     QCOMPARE(ctl({ "eq", "set", "1", "gain=-2.5", "enabled=off" }).code, 0);
     QCOMPARE(m_rig->device()->eqGain(0, 1), -2.5);
     QVERIFY(!m_rig->device()->eqEnable(0, 1));
-    const Run eq = ctl({ "eq", "--json" });
+    const CtlRun eq = ctl({ "eq", "--json" });
     QCOMPARE(eq.code, 0);
     const QJsonArray bands
         = QJsonDocument::fromJson(eq.out.toUtf8()).object().value("bands").toArray();
@@ -194,7 +163,7 @@ void tst_Ctl::eqAndPresets()
     QCOMPARE(ctl({ "set", "voice-ratio", "60" }).code, 0);
     QCOMPARE(ctl({ "preset", "use", "Custom3" }).code, 0);
     QCOMPARE(m_rig->device()->voiceRatio(), 70);
-    const Run list = ctl({ "preset", "list" });
+    const CtlRun list = ctl({ "preset", "list" });
     QCOMPARE(list.out, QStringLiteral("Custom1\nCustom2\nCustom3 (current)\n"));
 }
 
@@ -215,7 +184,7 @@ void tst_Ctl::eqImportThenExport()
     file.write(profile);
     file.close();
 
-    const Run run = ctl({ "eq", "import", path });
+    const CtlRun run = ctl({ "eq", "import", path });
     QVERIFY2(run.code == 0, qPrintable(run.err));
     QVERIFY2(run.out.startsWith("fit: rms 0.0") && run.out.contains("skipped: line 7"),
         qPrintable(run.out));
@@ -231,7 +200,7 @@ void tst_Ctl::eqImportThenExport()
     eqCurveErrors(curve, eqProfileTarget(parseApoProfile(profile).profile), &rms, &max);
     QVERIFY2(rms < 0.1, qPrintable(QString::number(rms)));
 
-    const Run exported = ctl({ "eq", "export" });
+    const CtlRun exported = ctl({ "eq", "export" });
     QVERIFY2(exported.code == 0, qPrintable(exported.err));
     const EqProfileResult back = parseApoProfile(exported.out.toUtf8());
     QVERIFY2(back.ok, qPrintable(exported.out));
@@ -289,7 +258,7 @@ void tst_Ctl::directOnTheAdapter()
     QFETCH(QStringList, args);
     QFETCH(int, code);
     QFETCH(QString, out);
-    const Run run = ctl(args, false);
+    const CtlRun run = ctl(args, false);
     QCOMPARE(run.code, code);
     if (!out.isEmpty())
         QCOMPARE(run.out, out);
@@ -312,7 +281,7 @@ void tst_Ctl::directPresetsUseTheSettingsFile()
     QCOMPARE(store.storedMicVolume(), 0.0);
     QCOMPARE(store.storedEchoLevel(), 64);
     QCOMPARE(store.storedEchoDelay(), 100);
-    const Run list = ctl(sim + QStringList { "preset", "list", "--json" }, false);
+    const CtlRun list = ctl(sim + QStringList { "preset", "list", "--json" }, false);
     const QJsonObject presets = QJsonDocument::fromJson(list.out.toUtf8()).object();
     // A stored name that is already a row keeps its place, as in the bar.
     QCOMPARE(presets.value("names").toVariant().toStringList(),
