@@ -94,7 +94,8 @@ bool AutoPresets::canTellFront() const
 
 QStringList AutoPresets::runningPrograms()
 {
-    ProcessScanner scanner;
+    // One look, so nothing is young: no start times to read.
+    ProcessScanner scanner(QStringLiteral("/proc"), ::getuid(), 0);
     scanner.scan();
     return scanner.programs();
 }
