@@ -374,14 +374,17 @@ void tst_AutoPresets::gameModeClientsTurnTheRuleOnAndOff()
     QTest::qWait(300);
     QCOMPARE(autos()->winner(), -1);
 
-    gameMode.setClientCount(1);
-    QTRY_COMPARE_WITH_TIMEOUT(echoRegister(), 200u, 5000);
+    // The adapter takes the preset a moment before its use is done: wait for
+    // the switch itself, then a second client changes nothing.
     QSignalSpy switched(autos(), &AutoPresets::switched);
-    QTRY_COMPARE(autos()->winner(), 0);
+    gameMode.setClientCount(1);
+    QTRY_COMPARE_WITH_TIMEOUT(switched.count(), 1, 5000);
+    QCOMPARE(echoRegister(), 200u);
+    QCOMPARE(autos()->winner(), 0);
     gameMode.setClientCount(2);
     gameMode.setClientCount(0);
     QTRY_COMPARE_WITH_TIMEOUT(echoRegister(), 100u, 5000);
-    QCOMPARE(switched.count(), 0);
+    QCOMPARE(switched.count(), 1);
 }
 
 void tst_AutoPresets::noGameModeServiceIsInactive()
