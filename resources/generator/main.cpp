@@ -54,12 +54,57 @@ QString scaledName(const QString &name, int scale)
 
 const int Scales[] = { 1, 2 };
 
+// The full-window backgrounds are decoded before the first window shows.
+// At 1x they are stored as binary PPM, uncompressed in the program, under
+// their .png resource names (Qt reads the format from the content): that
+// decodes in about a tenth of a PNG's time. They are opaque, so nothing is
+// lost. At 2x, four times larger, they stay PNG.
+bool isStoredRaw(const Picture &picture, int scale)
+{
+    return scale == 1 && picture.width >= 900 && picture.height >= 700;
+}
+
+// "x.png" -> "x.ppm", the file that holds a raw picture.
+QString rawName(const QString &name)
+{
+    return name.left(name.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".ppm");
+}
+
+bool isOpaque(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool savePpm(const QImage &image, const QString &path)
+{
+    if (!isOpaque(image)) {
+        std::fprintf(stderr, "%s is not opaque; PPM has no alpha\n", qPrintable(path));
+        return false;
+    }
+    if (!image.convertToFormat(QImage::Format_RGB32).save(path, "PPM")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
 QByteArray qrcText(const QDir &root, const QVector<Picture> &pictures)
 {
     QStringList files;
+    QStringList raw;
     for (const Picture &picture : pictures) {
-        for (int scale : Scales)
-            files << QStringLiteral("image/") + scaledName(picture.name, scale);
+        for (int scale : Scales) {
+            const QString name = QStringLiteral("image/") + scaledName(picture.name, scale);
+            (isStoredRaw(picture, scale) ? raw : files) << name;
+        }
     }
     files << QStringLiteral("image/logo.ico");
     const QStringList sheets = QDir(root.filePath(QStringLiteral("qss")))
@@ -75,6 +120,11 @@ QByteArray qrcText(const QDir &root, const QVector<Picture> &pictures)
       << "<RCC>\n    <qresource prefix=\"/\">\n";
     for (const QString &file : files)
         s << "        <file>" << file << "</file>\n";
+    // Compressed, they would have to be inflated before decoding.
+    raw.sort();
+    for (const QString &file : raw)
+        s << "        <file alias=\"" << file << "\" compression-algorithm=\"none\">"
+          << rawName(file) << "</file>\n";
     s << "    </qresource>\n</RCC>\n";
     s.flush();
     return out;
@@ -132,7 +182,10 @@ int main(int argc, char *argv[])
                 ok = false;
                 continue;
             }
-            ok = savePng(image, root.filePath(QStringLiteral("image/") + name)) && ok;
+            const QString path = root.filePath(QStringLiteral("image/") + name);
+            ok = (isStoredRaw(picture, scale) ? savePpm(image, rawName(path))
+                                              : savePng(image, path))
+                && ok;
         }
     }
     // The icon file carries its own sizes.
