@@ -21,6 +21,7 @@
 #include "settings/settingsstore.h"
 #include "update/firmwaredownloader.h"
 #include "update/updatedialog.h"
+#include "widgets/afterfirstpaint.h"
 #include "widgets/quitdialog.h"
 #include "widgets/windowdrag.h"
 
@@ -33,6 +34,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSysInfo>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace {
@@ -90,7 +92,9 @@ void MainWindow::setUp()
     // picture of the frames again (a fifth of the start-up time).
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowTitleHint);
     ui->setupUi(this);
-    ui->debugInf->hide();
+    // The hidden debug view: nothing writes to it, so it is built only once
+    // the window has painted.
+    runAfterFirstPaint(this, [this] { createDebugView(); });
 
     device = m_env.transport ? new Device(m_env.transport) : new Device();
     connect(device, &Device::connectChanged, this, &MainWindow::onConnectChanged);
@@ -108,6 +112,14 @@ void MainWindow::setUp()
 
     device->scanDevice();
     registerDeviceNotifications();
+}
+
+void MainWindow::createDebugView()
+{
+    auto *debugInf = new QTextEdit(ui->centralwidget);
+    debugInf->setObjectName(QStringLiteral("debugInf"));
+    debugInf->setGeometry(190, 10, 471, 30);
+    debugInf->hide();
 }
 
 void MainWindow::registerDeviceNotifications()

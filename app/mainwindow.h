@@ -130,6 +130,7 @@ private:
     // Texts set in code, which the form's retranslation does not know.
     void retranslate();
     void registerDeviceNotifications();
+    void createDebugView();
     QString currentModel() const;
     void discardFrames();
     void buildFrames();

@@ -3,6 +3,7 @@
 #include "app/language.h"
 #include "resources/resources.h"
 #include "widgets/accessibility.h"
+#include "widgets/afterfirstpaint.h"
 #include "widgets/focusring.h"
 #include "widgets/resourceloader.h"
 
@@ -59,7 +60,9 @@ void prepareMainWindow(QWidget *window, const QString &title)
 {
     window->setWindowFlags(window->windowFlags() | Qt::FramelessWindowHint | Qt::WindowTitleHint);
     window->setWindowTitle(title);
-    window->setWindowIcon(QIcon(QStringLiteral(":/image/logo.ico")));
+    // Decoding the icon's seven sizes is no part of the first picture.
+    runAfterFirstPaint(
+        window, [window] { window->setWindowIcon(QIcon(QStringLiteral(":/image/logo.ico"))); });
     if (const QScreen *screen = window->screen())
         window->move(placement(window->size(), screen->availableGeometry()));
 }

@@ -557,7 +557,12 @@ void tst_MainWindow::startsOfflineWithoutDevice()
     QCOMPARE(label->styleSheet(), QStringLiteral("border-image: none;\ncolor: gray;"));
     // The language switch works without an adapter, like the update button.
     QVERIFY(FORM_CHILD(QWidget, &window, QStringLiteral("languageBtn"))->isVisibleTo(&window));
-    QVERIFY(!FORM_CHILD(QWidget, &window, QStringLiteral("debugInf"))->isVisibleTo(&window));
+    // The debug view is built hidden once the window has painted.
+    QVERIFY(!window.findChild<QWidget *>(QStringLiteral("debugInf")));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(window.findChild<QWidget *>(QStringLiteral("debugInf")));
+    QVERIFY(!window.findChild<QWidget *>(QStringLiteral("debugInf"))->isVisibleTo(&window));
     QCoreApplication::processEvents();
     QVERIFY(!window.currentControlFrame());
 }

@@ -78,7 +78,10 @@ void tst_Startup::appliesLookAndWindowFlags()
     QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(window.windowFlags().testFlag(Qt::WindowTitleHint));
     QCOMPARE(window.windowTitle(), QStringLiteral("Veltrix Gaming Audio"));
-    QVERIFY(!window.windowIcon().isNull());
+    // The icon comes once the window has painted.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!window.windowIcon().isNull());
 }
 
 void tst_Startup::placement_data()
