@@ -22,6 +22,7 @@ protected:
 
 private:
     bool keyboard = false;
+    QPointer<QWidget> m_active;
 };
 
 bool showsRing(const QWidget *widget)
@@ -30,9 +31,35 @@ bool showsRing(const QWidget *widget)
         && widget->focusPolicy() != Qt::NoFocus;
 }
 
+// A secondary window that closes while it has the keyboard hands it back to
+// the window it belongs to. Window managers do that themselves; without one
+// (or with one that leaves it to the program) the keyboard went nowhere and
+// Tab reached nothing until a click.
+void returnKeyboard(QWidget *closing)
+{
+    if (closing->windowType() != Qt::Dialog && closing->windowType() != Qt::Window)
+        return;
+    QWidget *owner = closing->parentWidget() ? closing->parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible() && !owner->isMinimized())
+        owner->activateWindow();
+}
+
 bool FocusWatcher::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (!watched->isWidgetType())
+        return false;
+    // By the time a window hears it is hidden the platform may have taken
+    // its activation away, so the last window activated is remembered.
+    if (type == QEvent::WindowActivate && static_cast<QWidget *>(watched)->isWindow()) {
+        m_active = static_cast<QWidget *>(watched);
+        return false;
+    }
+    if (type == QEvent::Hide && watched == m_active) {
+        m_active = nullptr;
+        returnKeyboard(static_cast<QWidget *>(watched));
+        return false;
+    }
     if ((type != QEvent::FocusIn && type != QEvent::FocusOut) || !watched->isWidgetType())
         return false;
     auto *widget = static_cast<QWidget *>(watched);

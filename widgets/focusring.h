@@ -10,7 +10,9 @@ class QApplication;
 // style sheets have no focused look, and a border drawn by a style rule would
 // eat into the picture, so the ring lies on top instead. It shows only while
 // focus moves by keyboard (Tab, Backtab, a shortcut) and goes away at the
-// next mouse click, so pointing with the mouse keeps the plain look.
+// next mouse click, so pointing with the mouse keeps the plain look. The same
+// watcher gives the keyboard back to the owner window when a secondary window
+// that has it closes.
 class FocusRing : public QWidget {
     Q_OBJECT
 

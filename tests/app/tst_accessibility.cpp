@@ -338,6 +338,8 @@ void tst_Accessibility::escapeClosesSecondaryWindows()
     QTest::keyClick(keyTarget(window), Qt::Key_Escape);
     QVERIFY(!window->isVisible());
     QVERIFY(rig.exitCodes.isEmpty());
+    // The keyboard is back with the main window, not nowhere.
+    QTRY_COMPARE(QApplication::activeWindow(), rig.window.get());
 }
 
 void tst_Accessibility::enterConfirms_data()
