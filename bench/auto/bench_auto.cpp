@@ -35,7 +35,9 @@
 #include <time.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
@@ -226,19 +228,27 @@ int main(int argc, char **argv)
     // watcher's pace, with caches as cold as the watcher finds them.
     const int seconds = 16;
     double gui0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
-    std::atomic<bool> stop { false };
+    std::mutex lock;
+    std::condition_variable wake;
+    bool stop = false;
     double listing = 0;
+    // Asleep for the whole pause, as the watcher's timer is.
     std::thread lister([&] {
         const double c0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        std::unique_lock<std::mutex> held(lock);
         while (!stop) {
             listProc();
-            for (int slept = 0; slept < ProcessWatcher::DefaultInterval && !stop; slept += 50)
-                QThread::msleep(50);
+            wake.wait_for(held, std::chrono::milliseconds(ProcessWatcher::DefaultInterval),
+                [&] { return stop; });
         }
         listing = cpuMs(CLOCK_THREAD_CPUTIME_ID) - c0;
     });
     idle(seconds * 1000);
-    stop = true;
+    {
+        std::lock_guard<std::mutex> held(lock);
+        stop = true;
+    }
+    wake.notify_one();
     lister.join();
     const double guiIdle = cpuMs(CLOCK_THREAD_CPUTIME_ID) - gui0;
     AutoPresets *autos = window.automaticPresets();
