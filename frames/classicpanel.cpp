@@ -115,26 +115,36 @@ void ClassicPanel::refresh()
     // Writing the shown value back would not be neutral: the whole-dB getters
     // truncate, so a device at -50.5 dB would be moved to -50 dB.
     m_refreshing = true;
-    const bool micOn = !device->isMicOff(false);
-    c.micSwBtn->setState(micOn, false);
-    c.micSlider->setValue(
-        micOn ? device->micVolume() : static_cast<int>(device->micLevelToRestore()));
-    c.sideBtn->setState(device->isSidetoneEnabled(), false);
-    const bool headphone = !device->isHeadphoneMuted();
-    c.hdSwBtn->setState(headphone, false);
+    // A control whose register still has a write queued shows the user's
+    // value: the cache holds the word from before it, and showing that would
+    // pull the control back until the write is taken (its acceptance
+    // refreshes the control again).
+    const auto settled = [this](uint item) { return !device->isWriteQueued(item); };
+    if (settled(Register::MicVolume)) {
+        const bool micOn = !device->isMicOff(false);
+        c.micSwBtn->setState(micOn, false);
+        c.micSlider->setValue(
+            micOn ? device->micVolume() : static_cast<int>(device->micLevelToRestore()));
+    }
+    if (settled(Register::Sidetone))
+        c.sideBtn->setState(device->isSidetoneEnabled(), false);
+    if (settled(Register::Headphone))
+        c.hdSwBtn->setState(!device->isHeadphoneMuted(), false);
     // While dimmed the device holds the dim level, not the user's volume.
-    if (!c.dimBtn->state())
+    if (!c.dimBtn->state() && settled(Register::HeadphoneVolume))
         c.hdSlider->setValue(device->headphoneVolume());
-    const bool voice = device->isVoiceEnabled();
-    c.vcSwBtn->setState(voice, false);
-    c.vcSlider->setValue(device->voiceRatio());
-    const bool stereo = device->isStereoEnabled();
-    c.tdSwBtn->setState(stereo, false);
-    c.tdSlider->setValue(device->stereoValue());
-    c.micSlider->setEnabled(micOn);
-    c.hdSlider->setEnabled(headphone);
-    c.vcSlider->setEnabled(voice);
-    c.tdSlider->setEnabled(stereo);
+    if (settled(Register::Voice)) {
+        c.vcSwBtn->setState(device->isVoiceEnabled(), false);
+        c.vcSlider->setValue(device->voiceRatio());
+    }
+    if (settled(Register::Stereo)) {
+        c.tdSwBtn->setState(device->isStereoEnabled(), false);
+        c.tdSlider->setValue(device->stereoValue());
+    }
+    c.micSlider->setEnabled(c.micSwBtn->state());
+    c.hdSlider->setEnabled(c.hdSwBtn->state());
+    c.vcSlider->setEnabled(c.vcSwBtn->state());
+    c.tdSlider->setEnabled(c.tdSwBtn->state());
     m_refreshing = false;
 }
 
