@@ -3,6 +3,7 @@
 #include "equalizer/eqbank.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
 #include <functional>
@@ -21,6 +22,8 @@ constexpr int QLowest = 2; // Q 0.2: below it the adapter draws flat
 constexpr int QHighest = 120; // Q 12
 constexpr int PassQHighest = 50; // HP and LP draw flat above Q 5
 constexpr int Sweeps = 40;
+// Band curves the search keeps (6 KiB each).
+constexpr int CacheCurves = 2048;
 
 bool isPass(int type)
 {
@@ -108,10 +111,54 @@ bool solve(QVector<double> a, QVector<double> b, int n, QVector<double> *x)
     return true;
 }
 
+// The normal equations of a weighted least-squares step for the m rows of
+// jacobian (each the derivative of the n-point curve by one parameter):
+// a = J W J^T (m x m) and g = -J W r.
+void normalEquations(const QVector<QVector<double>> &jacobian, const QVector<double> &weight,
+    const QVector<double> &resid, QVector<double> *a, QVector<double> *g)
+{
+    const int m = jacobian.size();
+    const int n = weight.size();
+    a->fill(0.0, m * m);
+    g->fill(0.0, m);
+    QVector<double> weighted(n);
+    double *wj = weighted.data();
+    const double *w = weight.constData();
+    const double *r = resid.constData();
+    for (int i = 0; i < m; ++i) {
+        const double *ji = jacobian[i].constData();
+        double gi = 0;
+        for (int k = 0; k < n; ++k) {
+            wj[k] = w[k] * ji[k];
+            gi -= wj[k] * r[k];
+        }
+        (*g)[i] = gi;
+        for (int j = i; j < m; ++j) {
+            const double *jj = jacobian[j].constData();
+            double sum = 0;
+            for (int k = 0; k < n; ++k)
+                sum += wj[k] * jj[k];
+            (*a)[i * m + j] = (*a)[j * m + i] = sum;
+        }
+    }
+}
+
+// One Levenberg-Marquardt solve: (a + damping diag(a)) x = g.
+bool solveDamped(
+    const QVector<double> &a, const QVector<double> &g, double damping, QVector<double> *x)
+{
+    const int m = g.size();
+    QVector<double> damped = a;
+    for (int i = 0; i < m; ++i)
+        damped[i * m + i] += damping * a[i * m + i] + 1e-9;
+    return solve(damped, g, m, x);
+}
+
 class Fitter {
 public:
-    Fitter(const QVector<double> &target, int bank)
+    Fitter(const QVector<double> &target, int bank, const std::atomic<bool> *cancel)
         : m_target(target)
+        , m_cancel(cancel)
         , m_count(EqBank::bandCount(bank))
         , m_limits(eqFrequencyLimits(eqBandCentres(bank)))
     {
@@ -217,20 +264,23 @@ public:
         QVector<QVector<double>> curves(m_count, QVector<double>(n));
         QVector<double> resid(n);
         auto errorNow = [&] {
-            for (int k = 0; k < n; ++k) {
-                double sum = -m_target[k];
-                for (int b = 0; b < m_count; ++b)
-                    sum += curves[b][k];
-                resid[k] = sum;
+            double *r = resid.data();
+            const double *t = m_target.constData();
+            for (int k = 0; k < n; ++k)
+                r[k] = -t[k];
+            for (const QVector<double> &c : qAsConst(curves)) {
+                const double *band = c.constData();
+                for (int k = 0; k < n; ++k)
+                    r[k] += band[k];
             }
-            return errorOf(resid.constData());
+            return errorOf(r);
         };
         for (int b = 0; b < m_count; ++b)
             fineCurve(b, fine[b], curves[b].data());
         double error = errorNow();
         double damping = 1e-2;
         QVector<double> column(n);
-        for (int it = 0; it < iterations; ++it) {
+        for (int it = 0; it < iterations && !stopped(); ++it) {
             // Parameters: (band, 0 log frequency | 1 gain | 2 log Q); a flat
             // band moves only its gain.
             QVector<QPair<int, int>> params;
@@ -251,29 +301,17 @@ public:
                 Fine moved = fine[b];
                 const double step = nudge(b, &moved, params[p].second);
                 fineCurve(b, moved, column.data());
+                double *row = jacobian[p].data();
+                const double *now = curves.at(b).constData();
                 for (int k = 0; k < n; ++k)
-                    jacobian[p][k] = step != 0 ? (column[k] - curves[b][k]) / step : 0.0;
+                    row[k] = step != 0 ? (column[k] - now[k]) / step : 0.0;
             }
-            QVector<double> a(m * m, 0.0), g(m, 0.0);
-            for (int i = 0; i < m; ++i) {
-                for (int j = i; j < m; ++j) {
-                    double sum = 0;
-                    for (int k = 0; k < n; ++k)
-                        sum += m_weight[k] * jacobian[i][k] * jacobian[j][k];
-                    a[i * m + j] = a[j * m + i] = sum;
-                }
-                double sum = 0;
-                for (int k = 0; k < n; ++k)
-                    sum -= m_weight[k] * jacobian[i][k] * resid[k];
-                g[i] = sum;
-            }
+            QVector<double> a, g;
+            normalEquations(jacobian, m_weight, resid, &a, &g);
             bool improved = false;
             for (int attempt = 0; attempt < 6 && !improved; ++attempt) {
-                QVector<double> damped = a;
-                for (int i = 0; i < m; ++i)
-                    damped[i * m + i] += damping * a[i * m + i] + 1e-9;
                 QVector<double> x;
-                if (!solve(damped, g, m, &x)) {
+                if (!solveDamped(a, g, damping, &x)) {
                     damping *= 4;
                     continue;
                 }
@@ -322,7 +360,7 @@ public:
             if (!solveGains())
                 break;
         }
-        for (int sweep = 0; sweep < sweeps; ++sweep) {
+        for (int sweep = 0; sweep < sweeps && !stopped(); ++sweep) {
             bool improved = false;
             for (int b = 0; b < m_count; ++b) {
                 improved |= tryParameter(b, Parameter::Gain);
@@ -343,7 +381,7 @@ public:
     {
         for (int b = 0; b < m_count; ++b) {
             for (int type : m_types[b]) {
-                if (type == m_bands[b].type)
+                if (type == m_bands[b].type || stopped())
                     continue;
                 const QVector<Band> before = m_bands;
                 const double beforeError = m_error;
@@ -391,6 +429,10 @@ public:
         if (m_error >= beforeError)
             start(before);
     }
+
+    // Whether the caller asked the fit to stop; every loop ends at its next
+    // check and the bands stay the best found so far.
+    bool stopped() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
 
     double error() const { return m_error; }
     int evaluations() const { return m_evaluations; }
@@ -488,18 +530,38 @@ private:
         }
     }
 
+    // A band's curve, from the cache when this band was met before: the
+    // searches come back to the same bands often (each step tried both ways,
+    // every band revisited each sweep), and a curve costs far more than a
+    // look-up. Only computed curves count as evaluations.
     void curveOf(const Band &band, double *out)
     {
+        const int n = grid().size();
+        const quint64 key = quint64(band.type) << 48 | quint64(quint32(band.freq)) << 24
+            | quint64(quint16(band.gain10 + 0x8000)) << 8 | quint64(quint8(band.q10));
+        const auto hit = m_cacheIndex.constFind(key);
+        if (hit != m_cacheIndex.constEnd()) {
+            std::copy_n(m_cache.constData() + std::size_t(*hit) * n, n, out);
+            return;
+        }
         ++m_evaluations;
         bandCurve(toState(band), out);
+        if (m_cacheIndex.size() >= CacheCurves)
+            m_cacheIndex.clear();
+        const int slot = m_cacheIndex.size();
+        if (m_cache.size() < (slot + 1) * n)
+            m_cache.resize((slot + 1) * n);
+        std::copy_n(out, n, m_cache.data() + std::size_t(slot) * n);
+        m_cacheIndex.insert(key, slot);
     }
 
     double errorOf(const double *resid) const
     {
         double sum = 0;
         const int n = grid().size();
+        const double *w = m_weight.constData();
         for (int k = 0; k < n; ++k)
-            sum += m_weight[k] * resid[k] * resid[k];
+            sum += w[k] * resid[k] * resid[k];
         return sum;
     }
 
@@ -525,15 +587,18 @@ private:
         const int n = grid().size();
         const double *old = m_curves[b].constData();
         const double *now = m_scratch.constData();
+        const double *resid = m_resid.constData();
+        const double *weight = m_weight.constData();
         double sum = 0;
         for (int k = 0; k < n; ++k) {
-            const double r = m_resid[k] - old[k] + now[k];
-            sum += m_weight[k] * r * r;
+            const double r = resid[k] - old[k] + now[k];
+            sum += weight[k] * r * r;
         }
         if (!(sum < m_error * (1 - 1e-12)))
             return false;
+        double *moved = m_resid.data();
         for (int k = 0; k < n; ++k)
-            m_resid[k] += now[k] - old[k];
+            moved[k] += now[k] - old[k];
         std::swap(m_curves[b], m_scratch);
         m_bands[b] = band;
         m_error = sum;
@@ -627,30 +692,17 @@ private:
             curveOf(hi, up.data());
             curveOf(lo, down.data());
             const double span = (hi.gain10 - lo.gain10) / 10.0;
+            double *row = jacobian[i].data();
             for (int k = 0; k < n; ++k)
-                jacobian[i][k] = (up[k] - down[k]) / span;
+                row[k] = (up[k] - down[k]) / span;
         }
-        QVector<double> a(m * m, 0.0), g(m, 0.0);
-        for (int i = 0; i < m; ++i) {
-            for (int j = i; j < m; ++j) {
-                double sum = 0;
-                for (int k = 0; k < n; ++k)
-                    sum += m_weight[k] * jacobian[i][k] * jacobian[j][k];
-                a[i * m + j] = a[j * m + i] = sum;
-            }
-            double sum = 0;
-            for (int k = 0; k < n; ++k)
-                sum -= m_weight[k] * jacobian[i][k] * m_resid[k];
-            g[i] = sum;
-        }
+        QVector<double> a, g;
+        normalEquations(jacobian, m_weight, m_resid, &a, &g);
         const QVector<Band> before = m_bands;
         const double beforeError = m_error;
         for (double damping : { 1e-3, 1e-1, 1.0 }) {
-            QVector<double> damped = a;
-            for (int i = 0; i < m; ++i)
-                damped[i * m + i] += damping * a[i * m + i] + 1e-9;
             QVector<double> x;
-            if (!solve(damped, g, m, &x))
+            if (!solveDamped(a, g, damping, &x))
                 continue;
             bool changed = false;
             for (int i = 0; i < m; ++i) {
@@ -671,6 +723,7 @@ private:
     }
 
     QVector<double> m_target;
+    const std::atomic<bool> *m_cancel;
     int m_count;
     QVector<EqFreqLimits> m_limits;
     QVector<QVector<int>> m_types;
@@ -683,6 +736,8 @@ private:
     QVector<Steps> m_steps;
     double m_error = 0;
     int m_evaluations = 0;
+    QHash<quint64, int> m_cacheIndex; // band -> its curve's slot in m_cache
+    QVector<double> m_cache;
 };
 
 bool inAudibleRange(double f)
@@ -812,7 +867,7 @@ QVector<EqFitMiss> eqUnrepresentableFilters(const QVector<EqProfileFilter> &filt
 EqFitResult fitEqualizer(const QVector<double> &target, int bank,
     const QVector<EqProfileFilter> &filters, const EqFitOptions &options)
 {
-    Fitter fitter(target, bank);
+    Fitter fitter(target, bank, options.cancel);
     QVector<QVector<Band>> starts { fitter.centreStart() };
     if (!filters.isEmpty())
         starts.append(fitter.filterStart(filters));
@@ -837,7 +892,7 @@ EqFitResult fitEqualizer(const QVector<double> &target, int bank,
     fitter.tryTypes();
     const int stop = fitter.evaluations() + options.extraEvaluations;
     std::mt19937 random(options.seed);
-    while (fitter.evaluations() < stop)
+    while (fitter.evaluations() < stop && !fitter.stopped())
         fitter.perturb(random);
 
     EqFitResult result;
@@ -853,6 +908,7 @@ EqFitResult fitEqualizer(const QVector<double> &target, int bank,
     }
     result.misses = eqUnrepresentableFilters(filters, bank);
     result.evaluations = fitter.evaluations();
+    result.cancelled = fitter.stopped();
     return result;
 }
 

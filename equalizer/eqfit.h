@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
+
 // Fitting the adapter's bands to a target curve: every band of a bank gets
 // enabled, type (among those it offers), frequency (within its limits), gain
 // and Q, rounded to what the controls show (1 Hz, 0.1 dB, Q 0.1), so that the
@@ -19,6 +21,9 @@ struct EqFitOptions {
     // once.
     int extraEvaluations = 0;
     quint32 seed = 1;
+    // Set from another thread to stop early: the fit then returns the best
+    // bands it had, with cancelled set. Not owned; may be null.
+    const std::atomic<bool> *cancel = nullptr;
 };
 
 // A filter of the profile that no band could take as it stood.
@@ -36,6 +41,7 @@ struct EqFitResult {
     double peak = 0; // the curve's highest point from 20 Hz to 20 kHz, dB
     QVector<EqFitMiss> misses;
     int evaluations = 0; // band responses computed
+    bool cancelled = false; // stopped early through EqFitOptions::cancel
 
     // How far to lower the volume so the curve does not clip (0 when it
     // stays at or below 0 dB), to 0.1 dB.

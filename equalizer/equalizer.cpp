@@ -19,6 +19,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -27,6 +28,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -125,6 +127,13 @@ Equalizer::Equalizer(QWidget *parent, Device *device, SettingsStore *store, int 
 
 Equalizer::~Equalizer()
 {
+    // A running fit stops at its next check; waiting for it keeps no worker
+    // busy for a window that is gone.
+    if (m_fitWatcher) {
+        QFuture<EqFitResult> running = m_fitWatcher->future();
+        stopFit();
+        running.waitForFinished();
+    }
     // The dialog hides as it goes, and a field losing the keyboard focus
     // takes its text as an edit, which would reach this half-destroyed
     // window and write to the device on the way out: the field stays silent.
@@ -270,7 +279,7 @@ void Equalizer::showFitLine(const QString &text, bool offerApply)
 {
     ui->fitLabel->setText(text);
     ui->applyFitBtn->setVisible(offerApply);
-    ui->cancelFitBtn->setText(offerApply ? tr("Cancel") : tr("Close"));
+    ui->cancelFitBtn->setText(offerApply || fitRunning() ? tr("Cancel") : tr("Close"));
     ui->fitBar->show();
 }
 
@@ -278,17 +287,62 @@ bool Equalizer::importProfile(const QString &path)
 {
     const EqProfileResult read = readEqProfile(path);
     if (!read.ok) {
-        // Whatever was waiting stays as it was: a bad file replaces nothing.
-        if (!m_fitPending) {
+        // Whatever was waiting or running stays as it was: a bad file
+        // replaces nothing.
+        if (!m_fitPending && !fitRunning()) {
             ui->headphoneBox->hide();
             ui->fitLabel->setToolTip(QString());
             showFitLine(tr("Not imported: %1").arg(read.errorText()), false);
         } else {
             ui->fitLabel->setText(tr("Not imported: %1").arg(read.errorText()));
         }
-        return m_fitPending;
+        return m_fitPending || fitRunning();
     }
-    m_fit = fitEqProfile(read.profile, paraFrame->bank());
+    // The new profile replaces a fit still running or waiting; meanwhile the
+    // plot shows the bands as they are.
+    stopFit();
+    if (m_fitPending) {
+        m_fitPending = false;
+        redraw();
+    }
+    m_fitSkipped = read.profile.skipped;
+    m_fitCancel = std::make_shared<std::atomic<bool>>(false);
+    // The worker gets copies and the shared flag only, never the window: it
+    // may finish after the window is gone.
+    const std::shared_ptr<std::atomic<bool>> cancel = m_fitCancel;
+    const EqProfile profile = read.profile;
+    const int bank = paraFrame->bank();
+    m_fitWatcher = new QFutureWatcher<EqFitResult>(this);
+    connect(m_fitWatcher, &QFutureWatcherBase::finished, this, &Equalizer::onFitDone);
+    m_fitWatcher->setFuture(QtConcurrent::run([profile, bank, cancel] {
+        EqFitOptions options;
+        options.cancel = cancel.get();
+        return fitEqProfile(profile, bank, options);
+    }));
+    ui->headphoneBox->hide();
+    ui->fitLabel->setToolTip(QString());
+    showFitLine(tr("Fitting the bands to %1…").arg(QFileInfo(path).fileName()), false);
+    return true;
+}
+
+void Equalizer::stopFit()
+{
+    if (!m_fitWatcher)
+        return;
+    m_fitCancel->store(true, std::memory_order_relaxed);
+    m_fitWatcher->disconnect(this);
+    m_fitWatcher->deleteLater();
+    m_fitWatcher = nullptr;
+}
+
+void Equalizer::onFitDone()
+{
+    QFutureWatcher<EqFitResult> *watcher = m_fitWatcher;
+    if (!watcher || sender() != watcher)
+        return;
+    m_fitWatcher = nullptr;
+    watcher->deleteLater();
+    m_fit = watcher->result();
     m_fitPending = true;
 
     QString text = tr("Fit: RMS %1 dB, max %2 dB (20 Hz–16 kHz)")
@@ -298,9 +352,9 @@ bool Equalizer::importProfile(const QString &path)
     if (preamp > 0)
         text += tr("; %1 dB above 0 dB: lower the volume by as much").arg(preamp, 0, 'f', 1);
     QStringList details;
-    for (const EqFitMiss &miss : m_fit.misses)
+    for (const EqFitMiss &miss : qAsConst(m_fit.misses))
         details << tr("line %1: %2").arg(miss.line).arg(miss.text);
-    for (const EqProfileNote &note : read.profile.skipped)
+    for (const EqProfileNote &note : qAsConst(m_fitSkipped))
         details << tr("line %1 skipped: %2").arg(note.line).arg(note.text);
     if (!m_fit.misses.isEmpty())
         text += tr("; not as they stood: %1").arg(m_fit.misses.size());
@@ -312,7 +366,7 @@ bool Equalizer::importProfile(const QString &path)
     ui->headphoneBox->setVisible(m_headphoneVolume && device && lower > 0);
     showFitLine(text, true);
     redraw();
-    return true;
+    emit fitFinished();
 }
 
 void Equalizer::on_applyFitBtn_clicked()
@@ -332,6 +386,7 @@ void Equalizer::on_applyFitBtn_clicked()
 
 void Equalizer::on_cancelFitBtn_clicked()
 {
+    stopFit();
     const bool wasPending = m_fitPending;
     m_fitPending = false;
     ui->fitBar->hide();
@@ -418,6 +473,16 @@ void Equalizer::refresh()
 void Equalizer::onCloseClicked()
 {
     hide();
+}
+
+void Equalizer::hideEvent(QHideEvent *event)
+{
+    // Minimising hides spontaneously and keeps the fit going.
+    if (!event->spontaneous() && fitRunning()) {
+        stopFit();
+        ui->fitBar->hide();
+    }
+    QDialog::hideEvent(event);
 }
 
 void Equalizer::onParameterChanged(int index)

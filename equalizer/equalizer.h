@@ -4,11 +4,15 @@
 #include "equalizer/responsecurve.h"
 
 #include <QDialog>
+#include <QFutureWatcher>
 #include <QList>
 #include <QMutex>
 #include <QPixmap>
 #include <QPoint>
 #include <QVector>
+
+#include <atomic>
+#include <memory>
 
 namespace Ui {
 class Equalizer;
@@ -20,6 +24,7 @@ class PresetFrame;
 class QCPItemPixmap;
 class QCPItemTracer;
 class QCustomPlot;
+class QHideEvent;
 class QKeyEvent;
 class QMenu;
 class QMouseEvent;
@@ -27,7 +32,8 @@ class QTimer;
 class SettingsStore;
 
 // The "Parametric EQ" window: the band editors, the preset row and a response
-// plot whose band markers can be dragged. Everything runs on the GUI thread.
+// plot whose band markers can be dragged. Everything runs on the GUI thread
+// except an import's fit, which runs on a worker of the global thread pool.
 //
 // A band edit recomputes that band's curve at once; a change of all bands (a
 // preset, a device report) only marks the bands for reloading, so a burst of
@@ -54,19 +60,26 @@ public:
     // Whether a full reload is waiting for the event loop.
     bool refreshPending() const;
 
-    // Reads a parametric profile or response CSV and fits the bands to it;
-    // the plot then shows the target dashed beside the fitted curve and the
-    // line above it the fit's errors, until applyFit or cancelFit. A file
-    // that cannot be used changes nothing and the line says why. Returns
-    // whether a fit is waiting.
+    // Reads a parametric profile or response CSV and starts fitting the
+    // bands to it on a worker thread (the line above the plot says so and
+    // the window stays usable); a fit still running is cancelled and
+    // replaced. When it is done (fitFinished) the plot shows the target
+    // dashed beside the fitted curve and the line the fit's errors, until
+    // applyFit or cancelFit. A file that cannot be used changes nothing and
+    // the line says why. Returns whether a fit is running or waiting.
     bool importProfile(const QString &path);
     // Writes the bands as parametric text; the line above the plot says how
     // it went. Returns whether the file was written.
     bool exportProfile(const QString &path);
     bool fitPending() const { return m_fitPending; }
+    bool fitRunning() const { return m_fitWatcher != nullptr; }
     const EqFitResult &pendingFit() const { return m_fit; }
     // The plot's context menu: "Import…", "Export…".
     QMenu *plotMenu() const { return m_plotMenu; }
+
+signals:
+    // A fit started by importProfile is done and waits for the user.
+    void fitFinished();
 
 public slots:
     void onCloseClicked();
@@ -76,7 +89,7 @@ public slots:
     void onParameterChanged(int index);
     // Writes the waiting fit with the normal edit path (one write per band).
     void on_applyFitBtn_clicked();
-    // Drops the waiting fit; nothing is written.
+    // Drops the waiting fit, or stops the running one; nothing is written.
     void on_cancelFitBtn_clicked();
 
 protected:
@@ -86,6 +99,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // A hidden window has nobody to show a fit to: a running one stops.
+    void hideEvent(QHideEvent *event) override;
     // Dropping a .txt or .csv file onto the plot imports it.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -105,6 +120,9 @@ private:
     void showFitLine(const QString &text, bool offerApply);
     void onPlotMenuRequested(const QPoint &pos);
     void onImportTriggered();
+    void onFitDone();
+    // Stops the running fit, if any; its result is never shown.
+    void stopFit();
     void onExportTriggered();
 
     Ui::Equalizer *ui;
@@ -132,6 +150,11 @@ private:
     QMenu *m_plotMenu = nullptr;
     EqFitResult m_fit;
     bool m_fitPending = false;
+    // The running fit, its cancel flag (shared with the worker, which may
+    // outlive a replaced watcher) and the skipped lines of its profile.
+    QFutureWatcher<EqFitResult> *m_fitWatcher = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_fitCancel;
+    QVector<EqProfileNote> m_fitSkipped;
     // The ten-band frames belong to models with a headphone volume, where
     // the fit's preamp can be applied.
     bool m_headphoneVolume = false;

@@ -557,6 +557,10 @@
         <translation>未导入：%1</translation>
     </message>
     <message>
+        <source>Fitting the bands to %1…</source>
+        <translation>正在将频段拟合到 %1…</translation>
+    </message>
+    <message>
         <source>Fit: RMS %1 dB, max %2 dB (20 Hz–16 kHz)</source>
         <translation>拟合：均方根误差 %1 dB，最大 %2 dB（20 Hz–16 kHz）</translation>
     </message>

@@ -4,7 +4,10 @@
 // (restarts from perturbed bands). The floor is one full refresh of the
 // bank's curves, measured in the same run, so the time also shows as "how
 // many refreshes a fit costs". Profiles the bands can hold as they stand
-// ("exact-*") skip the longer search. Usage: bench_eqfit [profiles folder]
+// ("exact-*") skip the longer search. Usage:
+//   bench_eqfit [profiles folder [multiple]]
+// where multiple (100 unless given) is how many times the fit's evaluations
+// the longer search spends; 1 skips it.
 
 #include "equalizer/eqbank.h"
 #include "equalizer/eqfit.h"
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -60,6 +64,7 @@ int main(int argc, char **argv)
     // One line at a time, so a long run shows its progress.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(PROFILES_DIR));
+    const int multiple = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
     const QStringList files
         = dir.entryList({ QStringLiteral("*.txt"), QStringLiteral("*.csv") }, QDir::Files);
     double slowest = 0, worstRatio = 0;
@@ -91,10 +96,10 @@ int main(int argc, char **argv)
             std::printf("eqfit_max_%s: %.3f dB\n", qPrintable(name), fit.maxError);
             // Profiles the bands can hold have their own goal (0.1 dB); the
             // longer search is for the corrections that need a real fit.
-            if (file.startsWith(QLatin1String("exact")))
+            if (file.startsWith(QLatin1String("exact")) || multiple == 1)
                 continue;
             EqFitOptions longer;
-            longer.extraEvaluations = 99 * fit.evaluations;
+            longer.extraEvaluations = (multiple - 1) * fit.evaluations;
             const EqFitResult best = fitEqProfile(read.profile, bank, longer);
             const double ratio = best.rmsError > 1e-3 ? fit.rmsError / best.rmsError : 1.0;
             worstRatio = std::max(worstRatio, ratio);

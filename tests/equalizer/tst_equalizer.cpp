@@ -31,6 +31,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionFrame>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <cmath>
@@ -145,6 +146,7 @@ private slots:
     void importCancelledWritesNothing();
     void badImportChangesNothing();
     void droppedProfileImports();
+    void fitRunsBesideTheWindow();
     void exportReadsBackAsTheCurve();
     void preampOfferLowersHeadphoneVolume();
     void saveThenRecall();
@@ -556,6 +558,21 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
     return path;
 }
 
+// Imports path and waits for its fit, which runs on a worker.
+bool importAndWait(Equalizer *eq, const QString &path)
+{
+    QSignalSpy finished(eq, &Equalizer::fitFinished);
+    return eq->importProfile(path) && eq->fitRunning() && finished.wait(60000) && eq->fitPending();
+}
+
+// Lets every fit the thread pool still runs end and deliver what it would.
+void settleFits()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 QVector<EqBandState> bandsOf(const ParaFrame *frame)
 {
     QVector<EqBandState> bands;
@@ -588,8 +605,7 @@ void tst_Equalizer::importWaitsThenWritesEachBandOnce()
 
     QTemporaryDir dir;
     const QVector<EqBandState> before = bandsOf(rig.frame());
-    QVERIFY(rig.eq->importProfile(writeFile(dir, "ParametricEQ.txt", TenBandProfile)));
-    QVERIFY(rig.eq->fitPending());
+    QVERIFY(importAndWait(rig.eq.get(), writeFile(dir, "ParametricEQ.txt", TenBandProfile)));
     QCOMPARE(rig.device.pendingWriteCount(), 0);
     QVERIFY(sameBands(bandsOf(rig.frame()), before));
     auto *line = FORM_CHILD(QLabel, rig.eq, "fitLabel");
@@ -624,7 +640,7 @@ void tst_Equalizer::importCancelledWritesNothing()
     QTemporaryDir dir;
     const QVector<EqBandState> before = bandsOf(rig.frame());
     const QVector<double> curve = rig.eq->curveState().totalY;
-    QVERIFY(rig.eq->importProfile(writeFile(dir, "eq.txt", TenBandProfile)));
+    QVERIFY(importAndWait(rig.eq.get(), writeFile(dir, "eq.txt", TenBandProfile)));
     QTest::mouseClick(FORM_CHILD(QPushButton, rig.eq, "cancelFitBtn"), Qt::LeftButton);
     QVERIFY(!rig.eq->fitPending());
     QCOMPARE(rig.device.pendingWriteCount(), 0);
@@ -666,8 +682,68 @@ void tst_Equalizer::droppedProfileImports()
     };
     QVERIFY(!dropOnPlot(writeFile(dir, "song.wav", "RIFF")));
     QVERIFY(!rig.eq->fitPending());
+    QSignalSpy finished(rig.eq.get(), &Equalizer::fitFinished);
     QVERIFY(dropOnPlot(writeFile(dir, "curve.csv", "frequency,equalization\n20,3\n20000,-2\n")));
+    QVERIFY(finished.wait(60000));
     QVERIFY(rig.eq->fitPending());
+    QCOMPARE(rig.device.pendingWriteCount(), 0);
+}
+
+void tst_Equalizer::fitRunsBesideTheWindow()
+{
+    Rig rig(1);
+    QTemporaryDir dir;
+    const QString first = writeFile(dir, "first.txt", TenBandProfile);
+    const QString second = writeFile(dir, "second.csv", "frequency,equalization\n20,3\n20000,-2\n");
+    auto *line = FORM_CHILD(QLabel, rig.eq, "fitLabel");
+    auto *cancel = FORM_CHILD(QPushButton, rig.eq, "cancelFitBtn");
+    QSignalSpy finished(rig.eq.get(), &Equalizer::fitFinished);
+
+    // The import returns at once, the line says a fit runs and offers only
+    // to stop it.
+    QVERIFY(rig.eq->importProfile(first));
+    QVERIFY(rig.eq->fitRunning());
+    QVERIFY(!rig.eq->fitPending());
+    QVERIFY2(line->text().startsWith("Fitting the bands to first.txt"), qPrintable(line->text()));
+    QVERIFY(!FORM_CHILD(QPushButton, rig.eq, "applyFitBtn")->isVisible());
+    QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+    // The window keeps working meanwhile: a band edit draws at once.
+    rig.enableBand(4);
+    rig.band(4)->setGain(5.0, true);
+    QVERIFY(rig.eq->curveState().bands[4].gain == 5.0);
+
+    // A second import replaces the first: only its fit is ever shown.
+    QVERIFY(rig.eq->importProfile(second));
+    QVERIFY(finished.wait(60000));
+    settleFits();
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(rig.eq->fitPending());
+    QVERIFY(!rig.eq->pendingFit().cancelled);
+    QCOMPARE(rig.eq->pendingFit().target, eqProfileTarget(readEqProfile(second).profile));
+
+    // Cancel stops a running fit, and the waiting one went with the new
+    // import: nothing waits, nothing is written.
+    rig.device.syncOnce();
+    rig.sim.clearRequests();
+    QVERIFY(rig.eq->importProfile(first));
+    QVERIFY(!rig.eq->fitPending());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(!rig.eq->fitRunning());
+    QVERIFY(!line->isVisible());
+    settleFits();
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!rig.eq->fitPending());
+
+    // Closing the window stops its fit; destroying it while one runs is safe.
+    QVERIFY(rig.eq->importProfile(first));
+    QTest::mouseClick(FORM_CHILD(QPushButton, rig.eq, "closeBtn"), Qt::LeftButton);
+    QVERIFY(!rig.eq->fitRunning());
+    settleFits();
+    QCOMPARE(finished.count(), 1);
+    rig.eq->show();
+    QVERIFY(rig.eq->importProfile(first));
+    rig.eq.reset();
+    settleFits();
     QCOMPARE(rig.device.pendingWriteCount(), 0);
 }
 
@@ -697,7 +773,7 @@ void tst_Equalizer::preampOfferLowersHeadphoneVolume()
     rig.device.setHeadphoneVolume(-10);
     rig.device.syncOnce();
     QTemporaryDir dir;
-    QVERIFY(rig.eq->importProfile(writeFile(dir, "eq.txt", TenBandProfile)));
+    QVERIFY(importAndWait(rig.eq.get(), writeFile(dir, "eq.txt", TenBandProfile)));
     const int lower = int(std::ceil(rig.eq->pendingFit().preampNeeded()));
     QVERIFY(lower > 0);
     auto *offer = FORM_CHILD(QCheckBox, rig.eq, "headphoneBox");
