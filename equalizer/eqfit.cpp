@@ -6,8 +6,8 @@
 #include <QHash>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <random>
 
 namespace {
@@ -24,6 +24,10 @@ constexpr int PassQHighest = 50; // HP and LP draw flat above Q 5
 constexpr int Sweeps = 40;
 // Band curves the search keeps (6 KiB each).
 constexpr int CacheCurves = 2048;
+// The fit's own restarts from moved bands: the seed, and a bound on the
+// rounds should the cache answer every curve of a round.
+constexpr quint32 HopSeed = 7;
+constexpr int HopRounds = 200;
 
 bool isPass(int type)
 {
@@ -111,6 +115,23 @@ bool solve(QVector<double> a, QVector<double> b, int n, QVector<double> *x)
     return true;
 }
 
+// Four running sums rather than one: the compiler may not reorder a
+// floating-point sum itself, and this one is most of the refinement's time.
+double dot(const double *x, const double *y, int n)
+{
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        s0 += x[k] * y[k];
+        s1 += x[k + 1] * y[k + 1];
+        s2 += x[k + 2] * y[k + 2];
+        s3 += x[k + 3] * y[k + 3];
+    }
+    for (; k < n; ++k)
+        s0 += x[k] * y[k];
+    return (s0 + s1) + (s2 + s3);
+}
+
 // The normal equations of a weighted least-squares step for the m rows of
 // jacobian (each the derivative of the n-point curve by one parameter):
 // a = J W J^T (m x m) and g = -J W r.
@@ -133,13 +154,8 @@ void normalEquations(const QVector<QVector<double>> &jacobian, const QVector<dou
             gi -= wj[k] * r[k];
         }
         (*g)[i] = gi;
-        for (int j = i; j < m; ++j) {
-            const double *jj = jacobian[j].constData();
-            double sum = 0;
-            for (int k = 0; k < n; ++k)
-                sum += wj[k] * jj[k];
-            (*a)[i * m + j] = (*a)[j * m + i] = sum;
-        }
+        for (int j = i; j < m; ++j)
+            (*a)[i * m + j] = (*a)[j * m + i] = dot(wj, jacobian[j].constData(), n);
     }
 }
 
@@ -403,7 +419,7 @@ public:
     }
 
     // Moves a few bands anywhere within their limits and searches again; the
-    // better bands stay. For the longer search only.
+    // better bands stay.
     void perturb(std::mt19937 &random)
     {
         const QVector<Band> before = m_bands;
@@ -890,6 +906,16 @@ EqFitResult fitEqualizer(const QVector<double> &target, int bank,
     }
     fitter.start(best);
     fitter.tryTypes();
+    // The starts leave bands in the valley nearest where they began; moving
+    // a few of them anywhere within their limits and searching again finds
+    // better ones (the best of a search 100 times as long is mostly found
+    // this way). As many evaluations again as the fit so far, from a fixed
+    // seed, so a profile always fits the same way.
+    std::mt19937 hops(HopSeed);
+    const int hopStop = 2 * fitter.evaluations();
+    for (int round = 0; round < HopRounds && fitter.evaluations() < hopStop && !fitter.stopped();
+         ++round)
+        fitter.perturb(hops);
     const int stop = fitter.evaluations() + options.extraEvaluations;
     std::mt19937 random(options.seed);
     while (fitter.evaluations() < stop && !fitter.stopped())

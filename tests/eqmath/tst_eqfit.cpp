@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -72,6 +73,7 @@ private slots:
     void fitsRealCorrections_data();
     void fitsRealCorrections();
     void reportsWhatNoBandCanHold();
+    void cancelledFitKeepsValidBands();
     void exportReadsBackAsTheSameCurve();
 };
 
@@ -323,6 +325,25 @@ void TestEqFit::reportsWhatNoBandCanHold()
     QVERIFY(constraintViolation(fit.bands, EqBank::FiveBand).isEmpty());
     QVERIFY(fit.misses.size() >= 4);
     QVERIFY2(fit.rmsError < 1.5, qPrintable(QString::number(fit.rmsError)));
+}
+
+void TestEqFit::cancelledFitKeepsValidBands()
+{
+    // Set before the fit starts: it stops at its first check, with bands the
+    // controls can hold and figures that describe them.
+    const EqProfile profile = readFixture("bass-shelf.txt");
+    std::atomic<bool> cancel { true };
+    EqFitOptions options;
+    options.cancel = &cancel;
+    const EqFitResult fit = fitEqProfile(profile, EqBank::TenBand, options);
+    QVERIFY(fit.cancelled);
+    const QString violation = constraintViolation(fit.bands, EqBank::TenBand);
+    QVERIFY2(violation.isEmpty(), qPrintable(violation));
+    QCOMPARE(fit.curve, eqBandsCurve(fit.bands));
+    const EqFitResult whole = fitEqProfile(profile, EqBank::TenBand);
+    QVERIFY(!whole.cancelled);
+    QVERIFY2(fit.evaluations < whole.evaluations / 10,
+        qPrintable(QStringLiteral("%1 of %2").arg(fit.evaluations).arg(whole.evaluations)));
 }
 
 void TestEqFit::exportReadsBackAsTheSameCurve()
