@@ -119,7 +119,7 @@ void ClassicPanel::refresh()
     // value: the cache holds the word from before it, and showing that would
     // pull the control back until the write is taken (its acceptance
     // refreshes the control again).
-    const auto settled = [this](uint item) { return !device->isWriteQueued(item); };
+    const auto settled = [this](uint reg) { return !device->isWriteQueued(reg); };
     if (settled(Register::MicVolume)) {
         const bool micOn = !device->isMicOff(false);
         c.micSwBtn->setState(micOn, false);

@@ -179,24 +179,31 @@ void MainFrameK8::onSettingChanged(uint item)
     if (!isWatched(item))
         return;
     // Values set here write nothing (only user moves do). A slider the user
-    // holds stays under the mouse: the report may predate the drag.
-    const bool micOn = !device->isMicOff(true);
-    ui->micSwBtn->setState(micOn, false);
-    ui->micSlider->setEnabled(micOn);
-    if (!micPressed) {
-        ui->micSlider->setValue(
-            static_cast<int>((micOn ? device->micVolumeFine() : device->micLevelToRestore()) * 2));
+    // holds stays under the mouse: the report may predate the drag. A
+    // control whose register still has a write queued keeps the user's
+    // value: the cache holds the word from before it until the write is
+    // taken, and its acceptance refreshes the control again.
+    const auto settled = [this](uint reg) { return !device->isWriteQueued(reg); };
+    if (settled(Register::MicVolume)) {
+        const bool micOn = !device->isMicOff(true);
+        ui->micSwBtn->setState(micOn, false);
+        if (!micPressed) {
+            ui->micSlider->setValue(static_cast<int>(
+                (micOn ? device->micVolumeFine() : device->micLevelToRestore()) * 2));
+        }
     }
-    const bool echo = device->isEchoEnabled();
-    ui->echoSwBtn->setState(echo, false);
-    if (!echoPressed)
+    if (settled(Register::Echo))
+        ui->echoSwBtn->setState(device->isEchoEnabled(), false);
+    if (!echoPressed && settled(Register::EchoLevel))
         ui->echoSlider->setValue(device->echoLevel());
-    const bool voice = device->isVoiceEnabled();
-    ui->vcSwBtn->setState(voice, false);
-    if (!vcPressed)
-        ui->vcSlider->setValue(device->voiceRatio());
-    ui->echoSlider->setEnabled(echo);
-    ui->vcSlider->setEnabled(voice);
+    if (settled(Register::Voice)) {
+        ui->vcSwBtn->setState(device->isVoiceEnabled(), false);
+        if (!vcPressed)
+            ui->vcSlider->setValue(device->voiceRatio());
+    }
+    ui->micSlider->setEnabled(ui->micSwBtn->state());
+    ui->echoSlider->setEnabled(ui->echoSwBtn->state());
+    ui->vcSlider->setEnabled(ui->vcSwBtn->state());
 }
 
 void MainFrameK8::on_save_default_clicked()

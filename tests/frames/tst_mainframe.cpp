@@ -44,6 +44,8 @@ private slots:
     void useDefaultCancelStack();
     void saveWritesFileAndDefaults_data() { frameKinds(); }
     void saveWritesFileAndDefaults();
+    void reportWhileWriteQueuedKeepsUserValue_data() { frameKinds(); }
+    void reportWhileWriteQueuedKeepsUserValue();
     void unwatchedItemDoesNotRefresh_data() { frameKinds(); }
     void unwatchedItemDoesNotRefresh();
     void k7TradesVoiceAnd3dRows();
@@ -305,6 +307,29 @@ void tst_MainFrame::k7TradesVoiceAnd3dRows()
     QCOMPARE(y(&k7, "tdSlider"), y(&plain, "vcSlider"));
     QCOMPARE(y(&k7, "micSlider"), y(&plain, "micSlider"));
     QCOMPARE(k7.objectName(), QStringLiteral("MainFrameK7"));
+}
+
+// A report that reaches the frame while the user's write still waits (a poll
+// of another register, an earlier write's acceptance) leaves the control at
+// the user's value instead of the cached word from before it.
+void tst_MainFrame::reportWhileWriteQueuedKeepsUserValue()
+{
+    QVERIFY(build());
+    auto *vc = child<QSlider>("vcSlider");
+    QCOMPARE(vc->value(), 80);
+    f->sim.setLatency(300000); // the write stays queued for a while
+    vc->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    const int moved = vc->value();
+    QVERIFY(moved != 80);
+    QVERIFY(f->device->isWriteQueued(Register::Voice));
+    emit f->device->settingChanged(Register::MicVolume);
+    emit f->device->settingChanged(Register::Voice);
+    QCoreApplication::processEvents();
+    QCOMPARE(vc->value(), moved);
+    f->sim.setLatency(0);
+    QTRY_COMPARE(f->sim.registerValue(Register::Voice) & 0x7FFFu, quint32(moved));
+    QTRY_VERIFY(!f->device->isWriteQueued(Register::Voice));
+    QCOMPARE(vc->value(), moved);
 }
 
 QTEST_MAIN(tst_MainFrame)
