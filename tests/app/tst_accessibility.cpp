@@ -15,6 +15,7 @@
 #include "widgets/focusring.h"
 #include "widgets/imagebutton.h"
 #include "widgets/quitdialog.h"
+#include "tests/app/windowrig.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -30,32 +31,7 @@
 
 namespace {
 
-// The window on a simulated adapter of the given model.
-struct Rig {
-    explicit Rig(const QString &model, quint16 productId = SimulatedDevice::ProductK8)
-        : sim(productId)
-        , transport(&sim)
-    {
-        MainWindowEnvironment env;
-        env.transport = &transport;
-        env.notifier = new ManualDeviceNotifier;
-        env.modelOverride = model;
-        env.checkDriver = false;
-        env.exitProcess = [this](int code) { exitCodes.append(code); };
-        env.trayAvailable = [] { return false; };
-        window = std::make_unique<MainWindow>(env);
-    }
-
-    template <class Frame> Frame *frame() const
-    {
-        return qobject_cast<Frame *>(window->currentControlFrame());
-    }
-
-    SimulatedDevice sim;
-    SimulatedTransport transport;
-    QList<int> exitCodes;
-    std::unique_ptr<MainWindow> window;
-};
+using Rig = WindowRig;
 
 // Shows the window and gives it the keyboard, as a user's click on it would.
 bool activate(QWidget *window)
@@ -84,32 +60,6 @@ QWidget *keyTarget(QWidget *window)
 {
     QWidget *focused = QApplication::focusWidget();
     return focused && focused->window() == window ? focused : window;
-}
-
-QWidget *openedWindow(Rig &rig, const QString &which)
-{
-    MainWindow *main = rig.window.get();
-    if (which == QLatin1String("main"))
-        return main;
-    if (which == QLatin1String("quit")) {
-        QMetaObject::invokeMethod(main, "on_closeBtn_clicked");
-        return main->currentQuitDialog();
-    }
-    if (which == QLatin1String("update")) {
-        QMetaObject::invokeMethod(main, "on_updateBtn_clicked");
-        return main->currentUpdateDialog();
-    }
-    if (auto *k8 = rig.frame<MainFrameK8>()) {
-        if (which == QLatin1String("echo")) {
-            QMetaObject::invokeMethod(k8, "on_setBtn_clicked");
-            return k8->echo();
-        }
-        QMetaObject::invokeMethod(k8, "on_eqBtn_clicked");
-        return k8->equalizer();
-    }
-    auto *classic = rig.frame<MainFrame>();
-    QMetaObject::invokeMethod(classic, "on_eqBtn_clicked");
-    return classic->equalizer();
 }
 
 } // namespace
@@ -171,7 +121,7 @@ void tst_Accessibility::everyControlIsNamed()
     QFETCH(QString, model);
     QFETCH(QString, which);
     Rig rig(model);
-    QWidget *window = openedWindow(rig, which);
+    QWidget *window = rig.open(which);
     QVERIFY(window);
     QVERIFY(!window->windowTitle().isEmpty());
     QVERIFY(window->windowTitle() != QLatin1String("Dialog"));
@@ -333,7 +283,7 @@ void tst_Accessibility::escapeClosesSecondaryWindows()
     QFETCH(QString, which);
     Rig rig(model);
     QVERIFY(activate(rig.window.get()));
-    QWidget *window = openedWindow(rig, which);
+    QWidget *window = rig.open(which);
     QVERIFY(activate(window));
     QTest::keyClick(keyTarget(window), Qt::Key_Escape);
     QVERIFY(!window->isVisible());
@@ -359,7 +309,7 @@ void tst_Accessibility::enterConfirms()
     QVERIFY(activate(rig.window.get()));
     const auto ask = [&]() -> QWidget * {
         if (question == QLatin1String("quit"))
-            return openedWindow(rig, question);
+            return rig.open(question);
         QMetaObject::invokeMethod(rig.frame<MainFrameK8>(), "on_defaultBtn_clicked");
         return rig.frame<MainFrameK8>()->findChild<QuitDialog *>();
     };
@@ -391,7 +341,7 @@ void tst_Accessibility::equalizerFieldsByKeyboard()
 {
     Rig rig(QStringLiteral("default"));
     QVERIFY(activate(rig.window.get()));
-    auto *eq = qobject_cast<Equalizer *>(openedWindow(rig, QStringLiteral("equalizer")));
+    auto *eq = qobject_cast<Equalizer *>(rig.open(QStringLiteral("equalizer")));
     QVERIFY(activate(eq));
     auto *band = eq->findChild<BandButton *>();
     band->setFocus(Qt::TabFocusReason);

@@ -10,6 +10,7 @@
 #include "simulator/hiddevice/simulateddevice.h"
 #include "update/updatedialog.h"
 #include "widgets/quitdialog.h"
+#include "tests/app/windowrig.h"
 #include "tests/formchild.h"
 
 #include <QAbstractButton>
@@ -233,43 +234,17 @@ void tst_Language::chineseLeavesNoEnglish()
 {
     QFETCH(QString, model);
     QFETCH(QString, which);
-    SimulatedDevice sim(SimulatedDevice::ProductK8);
-    SimulatedTransport transport(&sim);
-    MainWindowEnvironment env;
-    env.transport = &transport;
-    env.notifier = new ManualDeviceNotifier;
-    env.modelOverride = model;
-    env.checkDriver = false;
-    env.trayAvailable = [] { return true; };
-    env.exitProcess = [](int) {};
-    MainWindow window(env);
+    WindowRig rig(model, /*trayAvailable=*/true);
+    MainWindow &window = *rig.window;
     window.show();
 
-    QWidget *shown = &window;
-    auto *k8 = qobject_cast<MainFrameK8 *>(window.currentControlFrame());
-    auto *classic = qobject_cast<MainFrame *>(window.currentControlFrame());
-    if (which == QLatin1String("echo")) {
-        QMetaObject::invokeMethod(k8, "on_setBtn_clicked");
-        shown = k8->echo();
-    } else if (which == QLatin1String("equalizer")) {
-        QMetaObject::invokeMethod(k8 ? static_cast<QObject *>(k8) : classic, "on_eqBtn_clicked");
-        shown = k8 ? static_cast<QWidget *>(k8->equalizer()) : classic->equalizer();
-    } else if (which == QLatin1String("quit")) {
-        QMetaObject::invokeMethod(&window, "on_closeBtn_clicked");
-        shown = window.currentQuitDialog();
-    } else if (which == QLatin1String("defaults")) {
-        QMetaObject::invokeMethod(k8, "on_defaultBtn_clicked");
-        shown = k8->defaultConfirmation();
-    } else if (which == QLatin1String("update")) {
-        QMetaObject::invokeMethod(&window, "on_updateBtn_clicked");
-        shown = window.currentUpdateDialog();
-        window.currentUpdateDialog()->on_updateBtn_clicked(); // the status line speaks
-    } else if (which == QLatin1String("automatic")) {
-        QMetaObject::invokeMethod(&window, "on_autoBtn_clicked");
-        shown = window.autoPresetsDialog();
-    } else if (which == QLatin1String("tray")) {
+    QWidget *shown = nullptr;
+    if (which == QLatin1String("tray")) {
         QMetaObject::invokeMethod(&window, "on_minBtn_clicked");
-        shown = nullptr;
+    } else {
+        shown = rig.open(which);
+        if (which == QLatin1String("update"))
+            window.currentUpdateDialog()->on_updateBtn_clicked(); // the status line speaks
     }
     QVERIFY(which == QLatin1String("tray") || shown);
 
