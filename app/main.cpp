@@ -34,6 +34,7 @@ int main(int argc, char *argv[])
     if (parsed >= 0)
         return parsed;
 
+    Startup::beforeApplication();
     QApplication app(argc, argv);
     // The debug lines print as written; QT_LOGGING_RULES picks the areas.
     Logging::useBareMessages();

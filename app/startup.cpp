@@ -31,6 +31,12 @@ void dropUnmatchedSlotWarnings(
 
 namespace Startup {
 
+void beforeApplication()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+}
+
 void applyLook(QApplication *app)
 {
     // The preset slots (on_useBtn_clicked and the like) and the confirmation

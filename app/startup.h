@@ -13,6 +13,14 @@ class QWidget;
 // behave the same.
 namespace Startup {
 
+// Settings that must be in place before QApplication exists. The program
+// draws every window with Qt's raster engine and has no OpenGL surface, yet
+// on X the xcb platform loads the GL stack (libGL, the DRI driver and with
+// it LLVM) while it starts: about half of the start-up time and 50 MiB of
+// memory for nothing. Unless the user chose a GL integration, none is
+// loaded.
+void beforeApplication();
+
 // Silences Qt's warnings about by-name slots without a form object,
 // registers the compiled-in resources, then makes ":/qss/stylesheet.qss" the
 // application style sheet and the family of ":/font/SourceHanSansCN-Normal.ttf"

@@ -18,6 +18,7 @@ int main(int argc, char *argv[])
     QElapsedTimer sinceStart;
     sinceStart.start();
     // No instance ending here: the demo must never end a running program.
+    Startup::beforeApplication();
     QApplication app(argc, argv);
     Logging::useBareMessages();
     QCoreApplication::setApplicationName(QStringLiteral("veltrix-gaming-audio-demo"));

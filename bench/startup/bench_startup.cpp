@@ -3,7 +3,9 @@
 // and resident and peak memory at that moment. Each program runs as a fresh
 // child process; the median of the runs is reported. Under a real X server
 // (DISPLAY set, e.g. by xvfb-run) the same is measured on xcb as well: those
-// ratios are the goal, since the offscreen floor does almost nothing.
+// ratios are the goal, since the offscreen floor does almost nothing. There
+// a second floor, the bare window without the GL stack, is printed beside
+// the goal's.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -23,12 +25,21 @@ struct Sample {
     double peakMiB = 0;
 };
 
-bool runOnce(
-    const QString &program, const QStringList &args, const QString &platform, Sample *sample)
+// How a child loads the GL stack on xcb: as Qt does by default (a bare Qt
+// program), or not at all, as the program itself chooses (see
+// Startup::beforeApplication). Whatever the calling shell set is dropped, so
+// each figure means the same on every machine.
+enum class GlStack { Default, None };
+
+bool runOnce(const QString &program, const QStringList &args, const QString &platform, GlStack gl,
+    Sample *sample)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    env.remove(QStringLiteral("QT_XCB_GL_INTEGRATION"));
+    if (gl == GlStack::None)
+        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer timer;
@@ -100,19 +111,19 @@ struct Figures {
     double peakMib = 0;
 };
 
-bool measure(const QString &program, const QStringList &args, const QString &platform, int runs,
-    Figures *figures)
+bool measure(const QString &program, const QStringList &args, const QString &platform, GlStack gl,
+    int runs, Figures *figures)
 {
     QVector<double> times;
     QVector<double> mainTimes;
     QVector<double> rss;
     QVector<double> peak;
     Sample warmUp; // fills the page cache so the first run is not an outlier
-    if (!runOnce(program, args, platform, &warmUp))
+    if (!runOnce(program, args, platform, gl, &warmUp))
         return false;
     for (int i = 0; i < runs; ++i) {
         Sample s;
-        if (!runOnce(program, args, platform, &s))
+        if (!runOnce(program, args, platform, gl, &s))
             return false;
         times.append(s.launchToShownMs);
         mainTimes.append(s.mainToShownMs);
@@ -131,12 +142,13 @@ bool measurePair(const QString &platform, const char *prefix, int runs)
 {
     Figures demo, floor;
     if (!measure(QStringLiteral(VELTRIX_DEMO_PATH), { QStringLiteral("--bench-exit-after-show") },
-            platform, runs, &demo)) {
+            platform, GlStack::Default, runs, &demo)) {
         std::fprintf(
             stderr, "the demo did not report a shown window on %s\n", qPrintable(platform));
         return false;
     }
-    if (!measure(QStringLiteral(VELTRIX_FLOOR_PATH), {}, platform, runs, &floor)) {
+    if (!measure(
+            QStringLiteral(VELTRIX_FLOOR_PATH), {}, platform, GlStack::Default, runs, &floor)) {
         std::fprintf(stderr, "the floor program did not report a shown window on %s\n",
             qPrintable(platform));
         return false;
@@ -152,6 +164,20 @@ bool measurePair(const QString &platform, const char *prefix, int runs)
     std::printf("%speak_demo: %.1f MiB\n", prefix, demo.peakMib);
     std::printf("%speak_floor: %.1f MiB\n", prefix, floor.peakMib);
     std::printf("%speak_ratio: %.2f x\n", prefix, demo.peakMib / floor.peakMib);
+    if (platform != QLatin1String("xcb"))
+        return true;
+    // Beside the goal's floor, a like-for-like one: the bare window without
+    // the GL stack either, which the program leaves out on xcb. It shows what
+    // the program's own work costs once the GL stack is out of both.
+    Figures bare;
+    if (!measure(QStringLiteral(VELTRIX_FLOOR_PATH), {}, platform, GlStack::None, runs, &bare)) {
+        std::fprintf(stderr, "the floor program without GL did not report a shown window\n");
+        return false;
+    }
+    std::printf("%sstartup_floor_without_gl_ms: %.1f ms\n", prefix, bare.launchMs);
+    std::printf("%sstartup_ratio_without_gl: %.2f x\n", prefix, demo.launchMs / bare.launchMs);
+    std::printf("%speak_floor_without_gl: %.1f MiB\n", prefix, bare.peakMib);
+    std::printf("%speak_ratio_without_gl: %.2f x\n", prefix, demo.peakMib / bare.peakMib);
     return true;
 }
 } // namespace
