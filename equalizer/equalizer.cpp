@@ -275,9 +275,10 @@ void Equalizer::onExportTriggered()
         exportProfile(path);
 }
 
-void Equalizer::showFitLine(const QString &text, bool offerApply)
+void Equalizer::showFitLine(const std::function<QString()> &words, bool offerApply)
 {
-    ui->fitLabel->setText(text);
+    m_fitWords = words;
+    ui->fitLabel->setText(words());
     ui->applyFitBtn->setVisible(offerApply);
     ui->cancelFitBtn->setText(offerApply || fitRunning() ? tr("Cancel") : tr("Close"));
     ui->fitBar->show();
@@ -288,13 +289,16 @@ bool Equalizer::importProfile(const QString &path)
     const EqProfileResult read = readEqProfile(path);
     if (!read.ok) {
         // Whatever was waiting or running stays as it was: a bad file
-        // replaces nothing.
+        // replaces nothing. The reason keeps the language it was read in.
+        const QString reason = read.errorText();
+        const auto words = [reason] { return tr("Not imported: %1").arg(reason); };
         if (!m_fitPending && !fitRunning()) {
             ui->headphoneBox->hide();
             ui->fitLabel->setToolTip(QString());
-            showFitLine(tr("Not imported: %1").arg(read.errorText()), false);
+            showFitLine(words, false);
         } else {
-            ui->fitLabel->setText(tr("Not imported: %1").arg(read.errorText()));
+            m_fitWords = words;
+            ui->fitLabel->setText(words());
         }
         return m_fitPending || fitRunning();
     }
@@ -306,12 +310,14 @@ bool Equalizer::importProfile(const QString &path)
         redraw();
     }
     m_fitSkipped = read.profile.skipped;
+    m_fitFilters = read.profile.filters;
     m_fitCancel = std::make_shared<std::atomic<bool>>(false);
     // The worker gets copies and the shared flag only, never the window: it
     // may finish after the window is gone.
     const std::shared_ptr<std::atomic<bool>> cancel = m_fitCancel;
     const EqProfile profile = read.profile;
     const int bank = paraFrame->bank();
+    m_fitBank = bank;
     m_fitWatcher = new QFutureWatcher<EqFitResult>(this);
     connect(m_fitWatcher, &QFutureWatcherBase::finished, this, &Equalizer::onFitDone);
     m_fitWatcher->setFuture(QtConcurrent::run([profile, bank, cancel] {
@@ -321,7 +327,8 @@ bool Equalizer::importProfile(const QString &path)
     }));
     ui->headphoneBox->hide();
     ui->fitLabel->setToolTip(QString());
-    showFitLine(tr("Fitting the bands to %1…").arg(QFileInfo(path).fileName()), false);
+    const QString name = QFileInfo(path).fileName();
+    showFitLine([name] { return tr("Fitting the bands to %1…").arg(name); }, false);
     return true;
 }
 
@@ -345,28 +352,41 @@ void Equalizer::onFitDone()
     m_fit = watcher->result();
     m_fitPending = true;
 
+    ui->headphoneBox->setChecked(false);
+    wordFitDetails();
+    const int lower = int(std::ceil(m_fit.preampNeeded()));
+    ui->headphoneBox->setVisible(m_headphoneVolume && device && lower > 0);
+    showFitLine([this] { return fitResultText(); }, true);
+    redraw();
+    emit fitFinished();
+}
+
+QString Equalizer::fitResultText() const
+{
     QString text = tr("Fit: RMS %1 dB, max %2 dB (20 Hz–16 kHz)")
                        .arg(dbText(m_fit.rmsError))
                        .arg(dbText(m_fit.maxError));
     const double preamp = m_fit.preampNeeded();
     if (preamp > 0)
         text += tr("; %1 dB above 0 dB: lower the volume by as much").arg(preamp, 0, 'f', 1);
+    if (!m_fit.misses.isEmpty())
+        text += tr("; not as they stood: %1").arg(m_fit.misses.size());
+    return text;
+}
+
+void Equalizer::wordFitDetails()
+{
     QStringList details;
-    for (const EqFitMiss &miss : qAsConst(m_fit.misses))
+    // Worded here rather than taken from the fit, which worded them in the
+    // language of its time.
+    const QVector<EqFitMiss> misses = eqUnrepresentableFilters(m_fitFilters, m_fitBank);
+    for (const EqFitMiss &miss : misses)
         details << tr("line %1: %2").arg(miss.line).arg(miss.text);
     for (const EqProfileNote &note : qAsConst(m_fitSkipped))
         details << tr("line %1 skipped: %2").arg(note.line).arg(note.text);
-    if (!m_fit.misses.isEmpty())
-        text += tr("; not as they stood: %1").arg(m_fit.misses.size());
     ui->fitLabel->setToolTip(details.join(QLatin1Char('\n')));
-
-    const int lower = int(std::ceil(preamp));
-    ui->headphoneBox->setChecked(false);
-    ui->headphoneBox->setText(tr("Lower the headphone volume by %1 dB").arg(lower));
-    ui->headphoneBox->setVisible(m_headphoneVolume && device && lower > 0);
-    showFitLine(text, true);
-    redraw();
-    emit fitFinished();
+    ui->headphoneBox->setText(
+        tr("Lower the headphone volume by %1 dB").arg(int(std::ceil(m_fit.preampNeeded()))));
 }
 
 void Equalizer::on_applyFitBtn_clicked()
@@ -413,8 +433,12 @@ bool Equalizer::exportProfile(const QString &path)
     if (!m_fitPending) {
         ui->headphoneBox->hide();
         ui->fitLabel->setToolTip(QString());
-        showFitLine(written ? tr("Exported to %1").arg(QFileInfo(path).fileName())
-                            : tr("Not exported: %1").arg(reason),
+        const QString name = QFileInfo(path).fileName();
+        showFitLine(
+            [written, name, reason] {
+                return written ? tr("Exported to %1").arg(name)
+                               : tr("Not exported: %1").arg(reason);
+            },
             false);
     }
     return written;
@@ -698,12 +722,16 @@ void Equalizer::changeEvent(QEvent *event)
         ctrlHeld = false;
     if (event->type() == QEvent::LanguageChange) {
         // The form's texts come back in the new language; what code wrote
-        // into them is written again. The fit line keeps its words until the
-        // next import.
+        // into them is written again, the fit line and its details too (what
+        // was read from the file keeps the words it was read with).
         const bool offerApply = !ui->applyFitBtn->isHidden();
         ui->retranslateUi(this);
         ui->devLabel->setText(tr("Parametric EQ"));
-        ui->cancelFitBtn->setText(offerApply ? tr("Cancel") : tr("Close"));
+        ui->cancelFitBtn->setText(offerApply || fitRunning() ? tr("Cancel") : tr("Close"));
+        if (m_fitWords)
+            ui->fitLabel->setText(m_fitWords());
+        if (m_fitPending)
+            wordFitDetails();
     }
     QDialog::changeEvent(event);
 }

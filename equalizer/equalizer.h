@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -117,7 +118,12 @@ private:
     // Event position as plot coordinates (frequency, gain).
     void eventToPlot(const QMouseEvent *event, double *freq, double *gain) const;
     void setupFitting();
-    void showFitLine(const QString &text, bool offerApply);
+    // The line below the plot is kept as the way to word it, so that a
+    // language switch words it again.
+    void showFitLine(const std::function<QString()> &words, bool offerApply);
+    QString fitResultText() const;
+    // The fit's details (tool tip) and the volume offer, in the current language.
+    void wordFitDetails();
     void onPlotMenuRequested(const QPoint &pos);
     void onImportTriggered();
     void onFitDone();
@@ -155,6 +161,11 @@ private:
     QFutureWatcher<EqFitResult> *m_fitWatcher = nullptr;
     std::shared_ptr<std::atomic<bool>> m_fitCancel;
     QVector<EqProfileNote> m_fitSkipped;
+    // The profile's filters and the bank they were fitted to, to word the
+    // filters the bands could not take again after a language switch.
+    QVector<EqProfileFilter> m_fitFilters;
+    int m_fitBank = 0;
+    std::function<QString()> m_fitWords;
     // The ten-band frames belong to models with a headphone volume, where
     // the fit's preamp can be applied.
     bool m_headphoneVolume = false;

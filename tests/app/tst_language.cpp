@@ -20,7 +20,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -66,12 +68,12 @@ QStringList shownTexts(QWidget *window)
 // The English words left in a Chinese text: a run of three or more Latin
 // letters that is no name the Chinese texts keep too (the product, the
 // language, GameMode, an example file, a preset's own name, the filter
-// types, which stay the abbreviations equalizers use everywhere).
+// types, which stay the abbreviations equalizers use everywhere, and units).
 QStringList englishWords(const QString &text)
 {
     static const QStringList kept = { QStringLiteral("Veltrix Gaming Audio"),
         QStringLiteral("English"), QStringLiteral("GameMode"), QStringLiteral("Shooter.exe"),
-        QStringLiteral("Custom"), QStringLiteral("Bell") };
+        QStringLiteral("Custom"), QStringLiteral("Bell"), QStringLiteral("kHz") };
     QString rest = text;
     for (const QString &name : kept)
         rest.remove(name);
@@ -215,6 +217,8 @@ void tst_Language::chineseLeavesNoEnglish_data()
                                          << "equalizer";
     QTest::newRow("ten-band equalizer") << "default"
                                         << "equalizer";
+    QTest::newRow("fit waiting to be applied") << "default"
+                                               << "fit";
     QTest::newRow("quit question") << "K8"
                                    << "quit";
     QTest::newRow("defaults question") << "K8"
@@ -241,6 +245,23 @@ void tst_Language::chineseLeavesNoEnglish()
     QWidget *shown = nullptr;
     if (which == QLatin1String("tray")) {
         QMetaObject::invokeMethod(&window, "on_minBtn_clicked");
+    } else if (which == QLatin1String("fit")) {
+        // A profile with filters the bands cannot take as they stand, so the
+        // line, its details and the volume offer all have something to say.
+        shown = rig.open(QStringLiteral("equalizer"));
+        auto *eq = qobject_cast<Equalizer *>(shown);
+        QVERIFY(eq);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("profile.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Filter 1: ON LS Fc 105 Hz Gain 6.0 dB\n"
+                   "Filter 2: ON PK Fc 3000 Hz Gain 15.0 dB Q 1.0\n");
+        file.close();
+        QSignalSpy finished(eq, &Equalizer::fitFinished);
+        QVERIFY(eq->importProfile(path));
+        QVERIFY(finished.wait(60000));
+        QVERIFY(eq->fitPending());
     } else {
         shown = rig.open(which);
         if (which == QLatin1String("update"))
