@@ -27,6 +27,15 @@ inline CtlRun runCtl(const QStringList &args, const BusRig *rig)
     if (!rig)
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
             QStringLiteral("unix:path=/nonexistent/veltrix-test-bus"));
+    // Under the sanitizers the tool's allocations are traced with the full
+    // unwinder: Qt is built without frame pointers, which cuts the fast
+    // unwinder's stacks after Qt's first frame, so the suppressions could not
+    // tell what Qt leaves behind at exit from a leak of the tool's own. The
+    // tool is short-lived, so the slower tracing costs little.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!asan.isEmpty())
+        env.insert(
+            QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral(":fast_unwind_on_malloc=0"));
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(VELTRIX_CTL), args);
