@@ -2,10 +2,13 @@
 
 #include "platform/nativesettings.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLibraryInfo>
+#include <QPixmapCache>
 #include <QPointer>
+#include <QStyle>
 #include <QTranslator>
+#include <QWidget>
 
 namespace Language {
 
@@ -20,6 +23,49 @@ QString g_current = english();
 bool isKnown(const QString &language)
 {
     return language == english() || language == chinese();
+}
+
+// The pictures that carry words come in both languages under the same
+// resource names; Qt's resource lookup picks the Chinese ones while the
+// default locale is Chinese. So the default locale follows the language: the
+// system's own while it already speaks the chosen language (English users on
+// an English system see nothing change), else a locale of that language.
+// Mainland Chinese and US English write numbers alike ("1,234.5").
+// Returns whether the pictures to show changed.
+bool pointPicturesAt(const QString &language)
+{
+    const bool wantChinese = language == chinese();
+    if ((QLocale().language() == QLocale::Chinese) == wantChinese)
+        return false;
+    const QLocale system = QLocale::system();
+    if ((system.language() == QLocale::Chinese) == wantChinese)
+        QLocale::setDefault(system);
+    else
+        QLocale::setDefault(wantChinese ? QLocale(QLocale::Chinese, QLocale::China)
+                                        : QLocale(QLocale::English, QLocale::UnitedStates));
+    return true;
+}
+
+// Pictures already shown were loaded in the other language: style sheets
+// keep the pictures they loaded in each widget's style rules, and QPixmap
+// keeps every file it read in QPixmapCache under its path. Dropping both and
+// polishing every widget again makes them load the pictures anew. Pictures
+// set from code reload on the LanguageChange event.
+void reloadPictures()
+{
+    QPixmapCache::clear();
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget *widget : widgets) {
+        // One not polished yet loads its pictures when it first shows.
+        if (!widget->testAttribute(Qt::WA_WState_Polished))
+            continue;
+        QStyle *style = widget->style();
+        style->unpolish(widget);
+        style->polish(widget);
+        widget->update();
+    }
 }
 
 void drop(QPointer<QTranslator> &translator)
@@ -95,6 +141,8 @@ bool install(const QString &language)
     if (program)
         QCoreApplication::installTranslator(program);
     g_current = language;
+    if (pointPicturesAt(language))
+        reloadPictures();
     return true;
 }
 

@@ -35,7 +35,10 @@ QString atStart();
 
 // Installs the program's translations (and Qt's own, when the system has
 // them) for the language, replacing those installed before; every widget
-// then gets a LanguageChange event. Needs the application object. Returns
+// then gets a LanguageChange event. The default locale becomes one of the
+// language (the system's, when it is), so the pictures with words load in
+// that language, and the widgets shown load them again. Needs the
+// application object. Returns
 // false for an unknown language or a missing translation file, in which case
 // the texts stay English.
 bool install(const QString &language);

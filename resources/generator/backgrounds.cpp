@@ -132,10 +132,10 @@ void strip(QPainter &p, const QRectF &r)
 }
 
 // The well behind the preset name of the main window's preset bar.
-void presetField(QPainter &p)
+void presetField(QPainter &p, const QString &caption)
 {
     const QPainterPath cap
-        = textPath(QStringLiteral("PRESET"), QRectF(28, 613, 50, 12), 10, Qt::AlignLeft, true, 1.2);
+        = textPath(caption, QRectF(28, 613, 50, 12), 10, Qt::AlignLeft, true, 1.2);
     p.setPen(Qt::NoPen);
     p.setBrush(colour::cyanSoft(200));
     p.drawPath(cap);
@@ -159,7 +159,7 @@ void footer(QPainter &p, const QSize &size)
 
 } // namespace
 
-QImage paintMainBackground()
+QImage paintMainBackground(const QString &caption, const QString &presetCaption)
 {
     const QSize size(900, 700);
     QImage image = canvas(size.width(), size.height());
@@ -167,15 +167,15 @@ QImage paintMainBackground()
     prepare(p);
     windowShell(p, size);
     titleTab(p, 815, 900, 24);
-    header(p, size.width(), QStringLiteral("AUDIO CONTROL CENTER"));
+    header(p, size.width(), caption);
     bodyPanel(p, QRectF(20, 124, 860, 436), 18);
     strip(p, QRectF(20, 595, 860, 48));
-    presetField(p);
+    presetField(p, presetCaption);
     footer(p, size);
     return image;
 }
 
-QImage paintEqBackground()
+QImage paintEqBackground(const QString &caption)
 {
     const QSize size(900, 700);
     QImage image = canvas(size.width(), size.height());
@@ -183,7 +183,7 @@ QImage paintEqBackground()
     prepare(p);
     windowShell(p, size);
     titleTab(p, 850, 900, 24);
-    header(p, size.width(), QStringLiteral("ADVANCED SOUND SETTINGS"));
+    header(p, size.width(), caption);
     // The plot brings its own grid; the panel behind it is a darker well.
     bodyPanel(p, QRectF(20, 122, 860, 258), 16, 120);
     // The echo dialog shares this picture, so the well stays quiet.

@@ -62,7 +62,7 @@ QColor iconColour(bool on)
 
 } // namespace
 
-QImage paintSwitch(int width, int height, bool on)
+QImage paintSwitch(int width, int height, bool on, const QString &word)
 {
     QImage image = canvas(width, height);
     QPainter p(&image);
@@ -89,9 +89,7 @@ QImage paintSwitch(int width, int height, bool on)
                                track.width() - 2 * knobR - 8, trackH * 0.44)
                               : QRectF(track.left() + 2 * knobR + 2, track.top() + trackH * 0.28,
                                   track.width() - 2 * knobR - 8, trackH * 0.44);
-    fillText(p,
-        textPath(on ? QStringLiteral("ON") : QStringLiteral("OFF"), textBox, trackH * 0.5,
-            Qt::AlignCenter, true, 0.6),
+    fillText(p, textPath(word, textBox, trackH * 0.5, Qt::AlignCenter, true, 0.6),
         on ? QColor(4, 30, 46) : colour::dim());
 
     QRadialGradient knobFill(knob - QPointF(knobR * 0.3, knobR * 0.4), knobR * 1.3);
@@ -137,7 +135,7 @@ QImage paintSidetone(int size, bool on)
     return image;
 }
 
-QImage paintDim(int size, bool on)
+QImage paintDim(int size, bool on, const QString &word)
 {
     QImage image = canvas(size, size);
     QPainter p(&image);
@@ -158,9 +156,8 @@ QImage paintDim(int size, bool on)
     p.drawLine(QPointF(6, -8), QPointF(6, 6));
     p.drawLine(QPointF(2, 2), QPointF(6, 7));
     p.drawLine(QPointF(10, 2), QPointF(6, 7));
-    const QPainterPath word
-        = textPath(QStringLiteral("DIM"), QRectF(-8, 9, 16, 6), 7, Qt::AlignCenter, true, 0.3);
-    fillText(p, word, ink);
+    if (!word.isEmpty())
+        fillText(p, textPath(word, QRectF(-8, 9, 16, 6), 7, Qt::AlignCenter, true, 0.3), ink);
     return image;
 }
 

@@ -96,48 +96,82 @@ bool savePpm(const QImage &image, const QString &path)
     return true;
 }
 
+// A resource entry: the file under its resource name, uncompressed when the
+// picture is stored raw (compressed, it would have to be inflated before
+// decoding).
+QString qrcEntry(const QString &alias, const QString &file, bool raw)
+{
+    if (!raw && alias == file)
+        return QStringLiteral("<file>%1</file>").arg(file);
+    return QStringLiteral("<file alias=\"%1\"%2>%3</file>")
+        .arg(alias, raw ? QStringLiteral(" compression-algorithm=\"none\"") : QString(), file);
+}
+
 QByteArray qrcText(const QDir &root, const QVector<Picture> &pictures)
 {
     QStringList files;
     QStringList raw;
+    QStringList chinese;
     for (const Picture &picture : pictures) {
         for (int scale : Scales) {
             const QString name = QStringLiteral("image/") + scaledName(picture.name, scale);
-            (isStoredRaw(picture, scale) ? raw : files) << name;
+            const bool isRaw = isStoredRaw(picture, scale);
+            (isRaw ? raw : files) << qrcEntry(name, isRaw ? rawName(name) : name, isRaw);
+            if (picture.paintChinese) {
+                const QString file = QStringLiteral("image/zh/") + scaledName(picture.name, scale);
+                chinese << qrcEntry(name, isRaw ? rawName(file) : file, isRaw);
+            }
         }
     }
-    files << QStringLiteral("image/logo.ico");
+    files << qrcEntry(QStringLiteral("image/logo.ico"), QStringLiteral("image/logo.ico"), false);
     const QStringList sheets = QDir(root.filePath(QStringLiteral("qss")))
                                    .entryList({ QStringLiteral("*.qss") }, QDir::Files, QDir::Name);
     for (const QString &sheet : sheets)
-        files << QStringLiteral("qss/") + sheet;
-    files << QStringLiteral("font/SourceHanSansCN-Normal.ttf");
+        files << qrcEntry(QStringLiteral("qss/") + sheet, QStringLiteral("qss/") + sheet, false);
+    files << qrcEntry(QStringLiteral("font/SourceHanSansCN-Normal.ttf"),
+        QStringLiteral("font/SourceHanSansCN-Normal.ttf"), false);
     files.sort();
+    raw.sort();
+    chinese.sort();
 
     QByteArray out;
     QTextStream s(&out);
     s << "<!-- Written by resources/generator; edit the generator, not this file. -->\n"
       << "<RCC>\n    <qresource prefix=\"/\">\n";
-    for (const QString &file : files)
-        s << "        <file>" << file << "</file>\n";
-    // Compressed, they would have to be inflated before decoding.
-    raw.sort();
-    for (const QString &file : raw)
-        s << "        <file alias=\"" << file << "\" compression-algorithm=\"none\">"
-          << rawName(file) << "</file>\n";
+    for (const QString &entry : files + raw)
+        s << "        " << entry << "\n";
+    s << "    </qresource>\n";
+    // The pictures with words under the same names again, for a Chinese
+    // default locale: Qt's resource lookup picks them itself.
+    s << "    <qresource prefix=\"/\" lang=\"zh\">\n";
+    for (const QString &entry : qAsConst(chinese))
+        s << "        " << entry << "\n";
     s << "    </qresource>\n</RCC>\n";
     s.flush();
     return out;
 }
 
+// Paints one picture at one scale and stores it at path (a ".png" name; a
+// raw picture goes to the ".ppm" beside it).
+bool save(
+    const Picture &picture, const std::function<QImage()> &painter, const QString &path, int scale)
+{
+    const QImage image = painter();
+    if (image.width() != picture.width * scale || image.height() != picture.height * scale) {
+        std::fprintf(stderr, "%s painted at the wrong size\n", qPrintable(path));
+        return false;
+    }
+    return isStoredRaw(picture, scale) ? savePpm(image, rawName(path)) : savePng(image, path);
+}
+
 void printTable(const QVector<Picture> &pictures)
 {
     QTextStream out(stdout);
-    out << "| name | size | shown by |\n|---|---|---|\n";
+    out << "| name | size | shown by | Chinese |\n|---|---|---|---|\n";
     for (const Picture &picture : pictures)
         out << "| " << picture.name << " | " << picture.width << " x " << picture.height << " | "
-            << picture.shownBy << " |\n";
-    out << "| logo.ico | 16, 24, 32, 48, 64, 128, 256 | window and tray icon |\n";
+            << picture.shownBy << " | " << (picture.paintChinese ? "zh/" : "") << " |\n";
+    out << "| logo.ico | 16, 24, 32, 48, 64, 128, 256 | window and tray icon | |\n";
 }
 
 } // namespace
@@ -168,24 +202,19 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    if (!root.mkpath(QStringLiteral("image")))
+    if (!root.mkpath(QStringLiteral("image/zh")))
         return 1;
     bool ok = true;
     for (int scale : Scales) {
         paint::setScale(scale);
         for (const Picture &picture : pictures) {
-            const QImage image = picture.paint();
             const QString name = scaledName(picture.name, scale);
-            if (image.width() != picture.width * scale
-                || image.height() != picture.height * scale) {
-                std::fprintf(stderr, "%s painted at the wrong size\n", qPrintable(name));
-                ok = false;
-                continue;
-            }
-            const QString path = root.filePath(QStringLiteral("image/") + name);
-            ok = (isStoredRaw(picture, scale) ? savePpm(image, rawName(path))
-                                              : savePng(image, path))
+            ok = save(picture, picture.paint, root.filePath(QStringLiteral("image/") + name), scale)
                 && ok;
+            if (picture.paintChinese)
+                ok = save(picture, picture.paintChinese,
+                         root.filePath(QStringLiteral("image/zh/") + name), scale)
+                    && ok;
         }
     }
     // The icon file carries its own sizes.

@@ -9,29 +9,35 @@
 
 // One picture of the program's resources: its file name under image/, the
 // size of the widget that shows it, who shows it, and how to paint it.
+// A picture that carries words has a Chinese twin of the same size, painted
+// by paintChinese into image/zh/; pictures without words, or with only units,
+// numbers and names every language keeps, leave it empty.
 struct Picture {
     QString name;
     int width;
     int height;
     QString shownBy;
     std::function<QImage()> paint;
+    std::function<QImage()> paintChinese;
 };
 
 // Every picture, in the order the listing prints them.
 QVector<Picture> pictureCatalogue();
 
-// Windows and panels.
-QImage paintMainBackground();
-QImage paintEqBackground();
+// Windows and panels, with the captions they carry.
+QImage paintMainBackground(const QString &caption, const QString &presetCaption);
+QImage paintEqBackground(const QString &caption);
 QImage paintDialogBackground();
 QImage paintFileBackground();
 QImage paintListBackground();
 QImage paintValueBackground();
 
 // Controls.
-QImage paintSwitch(int width, int height, bool on);
+// The switch carries its state as a word ("ON"/"OFF").
+QImage paintSwitch(int width, int height, bool on, const QString &word);
 QImage paintSidetone(int size, bool on);
-QImage paintDim(int size, bool on);
+// An empty word leaves the speaker alone.
+QImage paintDim(int size, bool on, const QString &word);
 QImage paintEqButton(int width, int height, bool on);
 QImage paintSetButton(int size);
 QImage paintBandButton(int size, int band, bool on);

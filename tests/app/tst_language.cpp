@@ -10,6 +10,7 @@
 #include "simulator/hiddevice/simulateddevice.h"
 #include "update/updatedialog.h"
 #include "widgets/quitdialog.h"
+#include "widgets/resourceloader.h"
 #include "tests/app/windowrig.h"
 #include "tests/formchild.h"
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -85,6 +87,30 @@ QStringList englishWords(const QString &text)
     return found;
 }
 
+// The picture ":/image/<name>" of the given locale as a widget of the given
+// size shows it: stretched over the widget.
+QImage shownPicture(const QString &name, const QLocale &locale, const QSize &size)
+{
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const QImage picture(QStringLiteral(":/image/") + name);
+    QLocale::setDefault(before);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.drawImage(QRect(QPoint(), size), picture);
+    return image;
+}
+
+// What the widget itself paints, without the window colour behind it.
+QImage looks(QWidget *widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
 } // namespace
 
 class tst_Language : public QObject {
@@ -98,6 +124,8 @@ private slots:
     void choiceIsRememberedAndCheckedOnRead();
     void unknownLanguageKeepsTheTexts();
     void switchReloadsTexts();
+    void picturesFollowTheLanguage_data();
+    void picturesFollowTheLanguage();
     void chineseLeavesNoEnglish_data();
     void chineseLeavesNoEnglish();
 };
@@ -203,6 +231,51 @@ void tst_Language::switchReloadsTexts()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Firmware update"));
     QCOMPARE(dialog->statusText(), QStringLiteral("Open a firmware file first."));
     QCOMPARE(devLabel->text(), QStringLiteral("Veltrix Gaming Audio"));
+}
+
+void tst_Language::picturesFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("row name given by its form") << "default"
+                                                << "micLabel"
+                                                << "mic.png";
+    QTest::newRow("button given by the application's sheet") << "K8"
+                                                             << "autoBtn"
+                                                             << "auto.png";
+}
+
+// A picture with words shown while the language switches is loaded again in
+// the new language, whether its widget's own style sheet or the
+// application's names it, and back.
+void tst_Language::picturesFollowTheLanguage()
+{
+    QFETCH(QString, model);
+    QFETCH(QString, name);
+    QFETCH(QString, picture);
+    QString sheet;
+    QVERIFY(loadTextFile(QStringLiteral(":/qss/stylesheet.qss"), &sheet));
+    qApp->setStyleSheet(sheet);
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    WindowRig rig(model);
+    rig.window->show();
+    QWidget *widget = FORM_CHILD(QWidget, rig.window.get(), name);
+    QVERIFY(widget->isVisible());
+    const QImage english
+        = shownPicture(picture, QLocale(QLocale::English, QLocale::UnitedStates), widget->size());
+    const QImage chinese
+        = shownPicture(picture, QLocale(QLocale::Chinese, QLocale::China), widget->size());
+    QVERIFY(english != chinese);
+    QCOMPARE(looks(widget), english);
+
+    QVERIFY(Language::install(Language::chinese()));
+    deliverLanguageChange();
+    QCOMPARE(looks(widget), chinese);
+
+    QVERIFY(Language::install(Language::english()));
+    deliverLanguageChange();
+    QCOMPARE(looks(widget), english);
 }
 
 void tst_Language::chineseLeavesNoEnglish_data()

@@ -131,80 +131,86 @@ void TestResources::picture_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("words");
+    // words: the picture carries words, so it has a Chinese twin.
     const struct {
         const char *name;
         int w, h;
+        bool words;
     } table[] = {
         // Windows.
-        { "main_bg.png", 900, 700 },
-        { "eq_bg.png", 900, 700 },
-        { "update_bg.png", 376, 155 },
-        { "logo.png", 68, 72 },
+        { "main_bg.png", 900, 700, true },
+        { "eq_bg.png", 900, 700, true },
+        { "update_bg.png", 376, 155, false },
+        { "logo.png", 68, 72, false },
         // Main control frames.
-        { "sw_on.png", 66, 36 },
-        { "sw_off.png", 66, 36 },
-        { "side_on.png", 44, 44 },
-        { "side_off.png", 44, 44 },
-        { "dim_on.png", 44, 44 },
-        { "dim_off.png", 44, 44 },
-        { "eq_on.png", 30, 25 },
-        { "eq_off.png", 30, 25 },
-        { "set.png", 54, 54 },
-        { "mic.png", 46, 24 },
-        { "headset.png", 108, 24 },
-        { "voice.png", 72, 24 },
-        { "3d.png", 136, 30 },
-        { "echo.png", 67, 17 },
+        { "sw_on.png", 66, 36, true },
+        { "sw_off.png", 66, 36, true },
+        { "side_on.png", 44, 44, false },
+        { "side_off.png", 44, 44, false },
+        { "dim_on.png", 44, 44, true },
+        { "dim_off.png", 44, 44, true },
+        { "eq_on.png", 30, 25, false },
+        { "eq_off.png", 30, 25, false },
+        { "set.png", 54, 54, false },
+        { "mic.png", 46, 24, true },
+        { "headset.png", 108, 24, true },
+        { "voice.png", 72, 24, true },
+        { "3d.png", 136, 30, true },
+        { "echo.png", 67, 17, true },
         // Echo dialog.
-        { "loop_ratio.png", 84, 18 },
-        { "delay.png", 47, 21 },
-        { "db.png", 22, 17 },
-        { "ms.png", 24, 14 },
-        { "vbg.png", 71, 50 },
+        { "loop_ratio.png", 84, 18, true },
+        { "delay.png", 47, 21, true },
+        { "db.png", 22, 17, false },
+        { "ms.png", 24, 14, false },
+        { "vbg.png", 71, 50, false },
         // Equalizer window.
-        { "type.png", 43, 20 },
-        { "gain.png", 43, 15 },
-        { "freq.png", 43, 17 },
-        { "q.png", 43, 17 },
-        { "up.png", 16, 14 },
-        { "down.png", 16, 14 },
-        { "preset.png", 56, 15 },
-        { "gaming.png", 72, 34 },
-        { "movie.png", 72, 34 },
-        { "music.png", 72, 34 },
-        { "flat.png", 72, 34 },
-        { "save.png", 72, 34 },
-        { "recall.png", 72, 34 },
+        { "type.png", 43, 20, true },
+        { "gain.png", 43, 15, true },
+        { "freq.png", 43, 17, true },
+        { "q.png", 43, 17, false },
+        { "up.png", 16, 14, false },
+        { "down.png", 16, 14, false },
+        { "preset.png", 56, 15, true },
+        { "gaming.png", 72, 34, true },
+        { "movie.png", 72, 34, true },
+        { "music.png", 72, 34, true },
+        { "flat.png", 72, 34, true },
+        { "save.png", 72, 34, true },
+        { "recall.png", 72, 34, true },
         // Preset bar.
-        { "use.png", 36, 15 },
-        { "save_small.png", 36, 15 },
-        { "cancel.png", 48, 15 },
-        { "default.png", 65, 15 },
-        { "custom_bg.png", 197, 102 },
+        { "use.png", 36, 15, true },
+        { "save_small.png", 36, 15, true },
+        { "cancel.png", 48, 15, true },
+        { "default.png", 65, 15, true },
+        { "custom_bg.png", 197, 102, false },
         // Title bars and dialogs.
-        { "min.png", 35, 24 },
-        { "max.png", 35, 24 },
-        { "close.png", 40, 24 },
-        { "update.png", 72, 30 },
-        { "language.png", 72, 30 },
-        { "open.png", 62, 22 },
-        { "yes.png", 62, 22 },
-        { "no.png", 62, 22 },
-        { "file.png", 32, 27 },
-        { "file_bg.png", 259, 29 },
-        { "normal.png", 33, 33 },
-        { "loadding.png", 33, 33 },
-        { "success.png", 33, 33 },
-        { "fail.png", 33, 33 },
+        { "min.png", 35, 24, false },
+        { "max.png", 35, 24, false },
+        { "close.png", 40, 24, false },
+        { "update.png", 72, 30, true },
+        { "language.png", 72, 30, true },
+        { "auto.png", 72, 30, true },
+        { "open.png", 62, 22, true },
+        { "yes.png", 62, 22, true },
+        { "no.png", 62, 22, true },
+        { "file.png", 32, 27, false },
+        { "file_bg.png", 259, 29, false },
+        { "normal.png", 33, 33, false },
+        { "loadding.png", 33, 33, false },
+        { "success.png", 33, 33, false },
+        { "fail.png", 33, 33, false },
     };
     for (const auto &row : table)
-        QTest::newRow(row.name) << QString::fromLatin1(row.name) << QSize(row.w, row.h);
+        QTest::newRow(row.name) << QString::fromLatin1(row.name) << QSize(row.w, row.h)
+                                << row.words;
 }
 
 void TestResources::picture()
 {
     QFETCH(QString, name);
     QFETCH(QSize, size);
+    QFETCH(bool, words);
     const QPixmap pixmap(QStringLiteral(":/image/") + name);
     QVERIFY2(!pixmap.isNull(), qPrintable(name));
     QCOMPARE(pixmap.size(), size);
@@ -215,6 +221,19 @@ void TestResources::picture()
     QCOMPARE(sharp.size(), size * 2);
     const QImage enlarged = pixmap.toImage().convertToFormat(sharp.format()).scaled(sharp.size());
     QVERIFY2(sharp != enlarged, qPrintable(sharpName));
+
+    // Under a Chinese default locale the same names give the Chinese twins:
+    // the same size (the forms have fixed geometry), other words. Pictures
+    // without words stay the same.
+    const QImage english(QStringLiteral(":/image/") + name);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    const QImage chinese(QStringLiteral(":/image/") + name);
+    const QImage chineseSharp(QStringLiteral(":/image/") + sharpName);
+    QLocale::setDefault(QLocale::system());
+    QCOMPARE(chinese.size(), size);
+    QCOMPARE(chineseSharp.size(), size * 2);
+    QCOMPARE(chinese != english, words);
+    QCOMPARE(chineseSharp != sharp, words);
 }
 
 void TestResources::bandPictures_data()
