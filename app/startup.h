@@ -21,6 +21,11 @@ namespace Startup {
 // loaded.
 void beforeApplication();
 
+// Undoes what beforeApplication set, once the platform plugin has taken it
+// in, so the programs the window starts (the driver installer) get the
+// environment the user gave.
+void afterApplication();
+
 // Silences Qt's warnings about by-name slots without a form object,
 // registers the compiled-in resources, then makes ":/qss/stylesheet.qss" the
 // application style sheet and the family of ":/font/SourceHanSansCN-Normal.ttf"
