@@ -79,6 +79,26 @@ void TrayActions::refresh()
     m_autostart->setChecked(Autostart::isEnabled());
 }
 
+// Why a quick action failed, in the user's language. The control's own
+// messages are written for scripts (they travel as D-Bus errors) and stay
+// English, so the tray words the common failures itself; a refused input
+// cannot come from the menu's own choices, and keeps the control's words.
+QString TrayActions::reasonOf(const AdapterControl::Outcome &outcome)
+{
+    switch (outcome.status) {
+    case AdapterControl::Status::NoAdapter:
+        return tr("no adapter is connected");
+    case AdapterControl::Status::Refused:
+        return tr("the adapter refused the change");
+    case AdapterControl::Status::NoAnswer:
+        return tr("the adapter did not answer");
+    case AdapterControl::Status::BadInput:
+    case AdapterControl::Status::Done:
+        break;
+    }
+    return outcome.message;
+}
+
 void TrayActions::onMicMuteTriggered(bool mute)
 {
     QPointer<TrayActions> self(this);
@@ -86,7 +106,7 @@ void TrayActions::onMicMuteTriggered(bool mute)
         QLatin1String(MicMuteSetting), mute, [self](const AdapterControl::Outcome &outcome) {
             if (self && !outcome.ok())
                 emit self->problem(
-                    tr("The microphone could not be muted or unmuted: %1").arg(outcome.message));
+                    tr("The microphone could not be muted or unmuted: %1").arg(reasonOf(outcome)));
         });
 }
 
@@ -98,7 +118,7 @@ void TrayActions::onPresetTriggered(int index)
     m_control->usePreset(name, [self, name](const AdapterControl::Outcome &outcome) {
         if (self && !outcome.ok())
             emit self->problem(
-                tr("The preset %1 could not be loaded: %2").arg(name, outcome.message));
+                tr("The preset %1 could not be loaded: %2").arg(name, reasonOf(outcome)));
     });
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "control/adaptercontrol.h"
+
 #include <QObject>
 #include <QString>
 #include <QVector>
 
-class AdapterControl;
 class QAction;
 class QMenu;
 
@@ -33,6 +34,7 @@ signals:
     void problem(const QString &message);
 
 private:
+    static QString reasonOf(const AdapterControl::Outcome &outcome);
     void onMicMuteTriggered(bool mute);
     void onPresetTriggered(int index);
     void onAutostartTriggered(bool enabled);

@@ -1068,6 +1068,18 @@ Plug in the adapter; its controls appear here.</source>
         <source>The preset %1 could not be loaded: %2</source>
         <translation>无法载入预设 %1：%2</translation>
     </message>
+    <message>
+        <source>no adapter is connected</source>
+        <translation>未连接适配器</translation>
+    </message>
+    <message>
+        <source>the adapter refused the change</source>
+        <translation>适配器未接受此更改</translation>
+    </message>
+    <message>
+        <source>the adapter did not answer</source>
+        <translation>适配器没有响应</translation>
+    </message>
 </context>
 <context>
     <name>UpdateDialog</name>

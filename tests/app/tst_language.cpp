@@ -1,5 +1,7 @@
 #include "app/language.h"
 #include "app/mainwindow.h"
+#include "app/trayactions.h"
+#include "device/device.h"
 #include "equalizer/equalizer.h"
 #include "frames/autopresetsdialog.h"
 #include "frames/echodialog.h"
@@ -128,6 +130,7 @@ private slots:
     void picturesFollowTheLanguage();
     void chineseLeavesNoEnglish_data();
     void chineseLeavesNoEnglish();
+    void trayProblemInChinese();
 };
 
 void tst_Language::initTestCase()
@@ -366,6 +369,29 @@ void tst_Language::chineseLeavesNoEnglish()
             qPrintable(
                 QStringLiteral("\"%1\" in \"%2\"").arg(english.join(QLatin1Char(' ')), text)));
     }
+}
+
+// A quick action that fails in the tray says why in the user's language,
+// not in the words the control keeps for scripts.
+void tst_Language::trayProblemInChinese()
+{
+    WindowRig rig(QStringLiteral("K8"), /*trayAvailable=*/true);
+    rig.window->show();
+    QTRY_VERIFY(rig.window->deviceLink()->isOnline());
+    QMetaObject::invokeMethod(rig.window.get(), "on_minBtn_clicked");
+    QVERIFY(Language::install(Language::chinese()));
+    deliverLanguageChange();
+    QMenu *menu = rig.window->systemTrayMenu();
+    QVERIFY(menu);
+    auto *actions = menu->findChild<TrayActions *>();
+    QVERIFY(actions);
+    QSignalSpy problems(actions, &TrayActions::problem);
+    rig.sim.setWriteStatus(2);
+    emit menu->aboutToShow();
+    actions->micMuteAction()->trigger();
+    QVERIFY(problems.wait(30000));
+    const QString message = problems.first().first().toString();
+    QVERIFY2(englishWords(message).isEmpty(), qPrintable(message));
 }
 
 QTEST_MAIN(tst_Language)
