@@ -49,8 +49,9 @@ bool pointPicturesAt(const QString &language)
 // Pictures already shown were loaded in the other language: style sheets
 // keep the pictures they loaded in each widget's style rules, and QPixmap
 // keeps every file it read in QPixmapCache under its path. Dropping both and
-// polishing every widget again makes them load the pictures anew. Pictures
-// set from code reload on the LanguageChange event.
+// polishing every widget again makes them load the pictures anew. The
+// pictures code sets itself (band markers, update status, the icon) carry no
+// words.
 void reloadPictures()
 {
     QPixmapCache::clear();
