@@ -36,7 +36,6 @@ int main(int argc, char *argv[])
 
     Startup::beforeApplication();
     QApplication app(argc, argv);
-    Startup::afterApplication();
     // The debug lines print as written; QT_LOGGING_RULES picks the areas.
     Logging::useBareMessages();
     // Wayland compositors and the desktop's task switcher find the menu

@@ -10,15 +10,11 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
-#include <QOpenGLContext>
 #include <QScreen>
 #include <QWidget>
 
 namespace {
 QtMessageHandler nextHandler = nullptr;
-
-const char GlIntegrationVariable[] = "QT_XCB_GL_INTEGRATION";
-bool glIntegrationSetHere = false;
 
 // Qt 5 writes this warning through the default category, so no logging rule
 // can single it out; everything else goes on to the handler before us.
@@ -37,21 +33,7 @@ namespace Startup {
 
 void beforeApplication()
 {
-    glIntegrationSetHere = !qEnvironmentVariableIsSet(GlIntegrationVariable);
-    if (glIntegrationSetHere)
-        qputenv(GlIntegrationVariable, "none");
-}
-
-void afterApplication()
-{
-    if (!glIntegrationSetHere)
-        return;
-    // The xcb plugin reads the variable when it is first asked about OpenGL,
-    // which would otherwise be the first window shown (with --hidden, maybe
-    // hours later); asking here settles it before the variable goes.
-    QOpenGLContext::supportsThreadedOpenGL();
-    qunsetenv(GlIntegrationVariable);
-    glIntegrationSetHere = false;
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
 }
 
 void applyLook(QApplication *app)

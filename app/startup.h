@@ -15,16 +15,11 @@ namespace Startup {
 
 // Settings that must be in place before QApplication exists. The program
 // draws every window with Qt's raster engine and has no OpenGL surface, yet
-// on X the xcb platform loads the GL stack (libGL, the DRI driver and with
-// it LLVM) while it starts: about half of the start-up time and 50 MiB of
-// memory for nothing. Unless the user chose a GL integration, none is
-// loaded.
+// Qt gives top-level widgets surfaces that could take GL children later, and
+// for those the xcb plugin loads the GL stack (libGL, the DRI driver and
+// with it LLVM) as the first window appears: about half of the start-up
+// time and 50 MiB of memory for nothing. Plain raster surfaces leave it out.
 void beforeApplication();
-
-// Undoes what beforeApplication set, once the platform plugin has taken it
-// in, so the programs the window starts (the driver installer) get the
-// environment the user gave.
-void afterApplication();
 
 // Silences Qt's warnings about by-name slots without a form object,
 // registers the compiled-in resources, then makes ":/qss/stylesheet.qss" the

@@ -20,7 +20,6 @@ int main(int argc, char *argv[])
     // No instance ending here: the demo must never end a running program.
     Startup::beforeApplication();
     QApplication app(argc, argv);
-    Startup::afterApplication();
     Logging::useBareMessages();
     QCoreApplication::setApplicationName(QStringLiteral("veltrix-gaming-audio-demo"));
 

@@ -26,7 +26,7 @@ struct Sample {
 };
 
 // How a child loads the GL stack on xcb: as Qt does by default (a bare Qt
-// program), or not at all, as the program itself chooses (see
+// program), or not at all, as the program leaves it out by itself (see
 // Startup::beforeApplication). Whatever the calling shell set is dropped, so
 // each figure means the same on every machine.
 enum class GlStack { Default, None };

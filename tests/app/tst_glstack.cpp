@@ -30,15 +30,12 @@ void tst_GlStack::leftOutOnX()
     const QByteArray mapped = maps.readAll();
     QVERIFY(mapped.contains("libqxcb.so"));
     QVERIFY2(!mapped.contains("xcbglintegrations"), "the GL integration plugin was loaded");
-    // Taken back for the programs the window starts.
-    QVERIFY(!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"));
 }
 
 int main(int argc, char *argv[])
 {
     Startup::beforeApplication();
     QApplication app(argc, argv);
-    Startup::afterApplication();
     tst_GlStack test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -32,8 +32,6 @@ private slots:
     void placement_data();
     void placement();
     void windowStaysReachable();
-    void glIntegrationOnlyForTheProgramsStart_data();
-    void glIntegrationOnlyForTheProgramsStart();
 };
 
 void tst_Startup::appDir_data()
@@ -129,30 +127,6 @@ void tst_Startup::windowStaysReachable()
                        .arg(buttons.y())
                        .arg(available.width())
                        .arg(available.height())));
-}
-
-void tst_Startup::glIntegrationOnlyForTheProgramsStart_data()
-{
-    QTest::addColumn<QByteArray>("users"); // empty: not set
-    QTest::newRow("not set") << QByteArray();
-    QTest::newRow("the user's choice") << QByteArray("xcb_egl");
-}
-
-// None while Qt starts, unless the user chose one; afterwards the user's
-// environment again, for the programs the window starts.
-void tst_Startup::glIntegrationOnlyForTheProgramsStart()
-{
-    QFETCH(QByteArray, users);
-    if (users.isEmpty())
-        qunsetenv("QT_XCB_GL_INTEGRATION");
-    else
-        qputenv("QT_XCB_GL_INTEGRATION", users);
-    Startup::beforeApplication();
-    QCOMPARE(qgetenv("QT_XCB_GL_INTEGRATION"), users.isEmpty() ? QByteArray("none") : users);
-    Startup::afterApplication();
-    QCOMPARE(qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"), !users.isEmpty());
-    QCOMPARE(qgetenv("QT_XCB_GL_INTEGRATION"), users);
-    qunsetenv("QT_XCB_GL_INTEGRATION");
 }
 
 QTEST_MAIN(tst_Startup)
