@@ -325,8 +325,11 @@ void tst_AutoPresets::programComingAndGoingBetweenScans()
     QProcess *game = processes.startCopy(QStringLiteral("VxBlink"));
     QTRY_COMPARE_WITH_TIMEOUT(switched.count(), 1, 2 * scan + 5000);
     QCOMPARE(echoRegister(), 40u);
-    NamedProcesses::stop(game);
+    // The game goes and another copy of it comes between two scans: the
+    // new one is started first, so no scan can fall into a gap between
+    // them, however slowly a loaded machine starts it.
     processes.startCopy(QStringLiteral("VxBlink"));
+    NamedProcesses::stop(game);
     QTest::qWait(scan + scan / 2);
     QCOMPARE(autos()->winner(), 0);
     QCOMPARE(returned.count(), 0);
