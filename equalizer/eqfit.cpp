@@ -24,10 +24,11 @@ constexpr int PassQHighest = 50; // HP and LP draw flat above Q 5
 constexpr int Sweeps = 40;
 // Band curves the search keeps (6 KiB each).
 constexpr int CacheCurves = 2048;
-// The fit's own restarts from moved bands: the seed, and a bound on the
-// rounds should the cache answer every curve of a round.
+// The fit's own restarts from moved bands: the seed, the refinement's
+// iterations after each move, and the band evaluations they may spend.
 constexpr quint32 HopSeed = 7;
-constexpr int HopRounds = 200;
+constexpr int HopIterations = 6;
+constexpr int HopEvaluationsPerBand = 2000;
 
 bool isPass(int type)
 {
@@ -170,6 +171,18 @@ bool solveDamped(
     return solve(damped, g, m, x);
 }
 
+// A band between the controls' steps, for the refinement.
+struct Fine {
+    int type = EqBell;
+    double freq = 1000;
+    double gain = 0;
+    double q = 1;
+    bool operator==(const Fine &o) const
+    {
+        return type == o.type && freq == o.freq && gain == o.gain && q == o.q;
+    }
+};
+
 class Fitter {
 public:
     Fitter(const QVector<double> &target, int bank, const std::atomic<bool> *cancel)
@@ -246,6 +259,83 @@ public:
         return bands;
     }
 
+    // Bands placed one at a time where the error is largest: each goes to
+    // the free band whose range holds (or comes nearest) the frequency of
+    // the largest weighted error left, as a bell (a shelf at the ends, where
+    // offered) that cancels it, then moves alone to fit; the neighbouring
+    // free band also tries and the better stays.
+    QVector<Band> greedyStart()
+    {
+        QVector<Band> flat = centreStart();
+        for (Band &band : flat)
+            band.gain10 = 0;
+        start(flat);
+        QVector<bool> taken(m_count, false);
+        const int n = grid().size();
+        for (int placed = 0; placed < m_count && !stopped(); ++placed) {
+            int worst = -1;
+            for (int k = 0; k < n; ++k) {
+                const double f = grid()[k];
+                if (f < AudibleLow || f > AudibleHigh)
+                    continue;
+                if (worst < 0
+                    || m_weight[k] * std::fabs(m_resid[k])
+                        > m_weight[worst] * std::fabs(m_resid[worst]))
+                    worst = k;
+            }
+            const double f = grid()[worst];
+            QVector<QPair<double, int>> near;
+            for (int b = 0; b < m_count; ++b) {
+                if (taken[b])
+                    continue;
+                const double lo = m_limits[b].minimum, hi = m_limits[b].maximum;
+                near.append({ f < lo ? std::log(lo / f) : (f > hi ? std::log(f / hi) : 0.0), b });
+            }
+            std::stable_sort(near.begin(), near.end(),
+                [](const auto &x, const auto &y) { return x.first < y.first; });
+            const QVector<Band> before = m_bands;
+            const double beforeError = m_error;
+            QVector<Band> best;
+            double bestError = 0;
+            int bestBand = -1;
+            for (int c = 0; c < near.size() && c < 2; ++c) {
+                const int b = near[c].second;
+                start(before);
+                Band band = m_bands[b];
+                const QVector<int> &types = m_types[b];
+                band.type = EqBell;
+                if (!types.contains(EqBell))
+                    band.type = types.contains(EqLowShelf) ? EqLowShelf : EqHighShelf;
+                band.freq = int(std::lround(f));
+                band.gain10 = int(std::lround(-10 * m_resid[worst]));
+                if (band.gain10 == 0)
+                    band.gain10 = m_resid[worst] > 0 ? -1 : 1;
+                band.q10 = band.type == EqBell ? 10 : 7;
+                normalise(b, &band);
+                replace(b, band);
+                for (int sweep = 0; sweep < 8; ++sweep) {
+                    bool moved = tryParameter(b, Parameter::Gain);
+                    moved |= tryParameter(b, Parameter::Freq);
+                    moved |= tryParameter(b, Parameter::Q);
+                    if (!moved)
+                        break;
+                }
+                if (bestBand < 0 || m_error < bestError) {
+                    best = m_bands;
+                    bestError = m_error;
+                    bestBand = b;
+                }
+            }
+            if (bestBand < 0 || !(bestError < beforeError)) {
+                start(before);
+                break;
+            }
+            taken[bestBand] = true;
+            start(best);
+        }
+        return m_bands;
+    }
+
     void start(const QVector<Band> &bands)
     {
         m_bands = bands;
@@ -268,15 +358,81 @@ public:
     // Levenberg-Marquardt over every band's frequency, gain and Q at once, in
     // finer steps than the controls' (0.1 Hz, 0.1 dB, Q 0.001: what the
     // designer resolves), with the Jacobian from differences of the fixed-
-    // point curves. The bands are then rounded to the controls' steps; the
-    // pattern search finishes from there.
+    // point curves; the Qs are then rounded to the controls' steps and the
+    // frequencies and gains refined again around them. The bands are then
+    // rounded to the controls' steps; the pattern search finishes from there.
     void refine(int iterations = 30)
     {
-        const int n = grid().size();
         QVector<Fine> fine(m_count);
         for (int b = 0; b < m_count; ++b)
             fine[b] = { m_bands[b].type, double(m_bands[b].freq), m_bands[b].gain10 / 10.0,
                 m_bands[b].q10 / 10.0 };
+        levenbergMarquardt(&fine, iterations);
+        QVector<Band> rounded(m_count);
+        for (int b = 0; b < m_count; ++b) {
+            rounded[b] = { fine[b].type, int(std::lround(fine[b].freq)),
+                int(std::lround(fine[b].gain * 10)), int(std::lround(fine[b].q * 10)) };
+        }
+        const QVector<Band> before = m_bands;
+        const double beforeError = m_error;
+        start(rounded);
+        if (m_error > beforeError)
+            start(before);
+    }
+
+    // Restarts between the controls' steps: a few bands of the best fine
+    // bands moved anywhere within their limits, the joint refinement, the
+    // better kept; the bands are rounded once at the end.
+    void fineHops(std::mt19937 &random, int stopAt)
+    {
+        QVector<Fine> best(m_count);
+        for (int b = 0; b < m_count; ++b)
+            best[b] = { m_bands[b].type, double(m_bands[b].freq), m_bands[b].gain10 / 10.0,
+                m_bands[b].q10 / 10.0 };
+        double bestError = levenbergMarquardt(&best, 4 * HopIterations);
+        std::uniform_int_distribution<int> pickBand(0, m_count - 1);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        while (m_evaluations < stopAt && !stopped()) {
+            QVector<Fine> fine = best;
+            const int moves = 1 + int(unit(random) * 3);
+            for (int i = 0; i < moves; ++i) {
+                const int b = pickBand(random);
+                Fine &f = fine[b];
+                const QVector<int> &types = m_types[b];
+                f.type = types[int(unit(random) * types.size()) % types.size()];
+                const double lo = m_limits[b].minimum, hi = m_limits[b].maximum;
+                f.freq = lo * std::pow(hi / lo, unit(random));
+                f.q = 0.3 * std::pow(40.0, unit(random));
+                if (std::fabs(f.gain) < 0.05)
+                    f.gain = unit(random) < 0.5 ? -3 : 3;
+                clampFine(b, &f);
+            }
+            const double error = levenbergMarquardt(&fine, HopIterations);
+            if (error < bestError) {
+                best = fine;
+                bestError = error;
+            }
+        }
+        QVector<Band> rounded(m_count);
+        for (int b = 0; b < m_count; ++b) {
+            rounded[b] = { best[b].type, int(std::lround(best[b].freq)),
+                int(std::lround(best[b].gain * 10)), int(std::lround(best[b].q * 10)) };
+        }
+        const QVector<Band> before = m_bands;
+        const double beforeError = m_error;
+        start(rounded);
+        polish();
+        descend();
+        if (m_error >= beforeError)
+            start(before);
+    }
+
+    // Levenberg-Marquardt from fine, which it leaves at the best it found;
+    // returns that error.
+    double levenbergMarquardt(QVector<Fine> *fineOut, int iterations)
+    {
+        const int n = grid().size();
+        QVector<Fine> &fine = *fineOut;
         QVector<QVector<double>> curves(m_count, QVector<double>(n));
         QVector<double> resid(n);
         auto errorNow = [&] {
@@ -296,7 +452,25 @@ public:
         double error = errorNow();
         double damping = 1e-2;
         QVector<double> column(n);
-        for (int it = 0; it < iterations && !stopped(); ++it) {
+        bool qLocked = false;
+        for (int it = 0; !stopped(); ++it) {
+            if (it == iterations) {
+                if (qLocked)
+                    break;
+                // Q to the controls' steps now, while frequencies and gains
+                // can still move to make up for it.
+                qLocked = true;
+                it = iterations / 2;
+                for (int b = 0; b < m_count; ++b) {
+                    const Fine was = fine[b];
+                    fine[b].q = std::round(fine[b].q * 10) / 10;
+                    clampFine(b, &fine[b]);
+                    if (!(fine[b] == was))
+                        fineCurve(b, fine[b], curves[b].data());
+                }
+                error = errorNow();
+                damping = 1e-2;
+            }
             // Parameters: (band, 0 log frequency | 1 gain | 2 log Q); a flat
             // band moves only its gain.
             QVector<QPair<int, int>> params;
@@ -307,7 +481,7 @@ public:
                     params.append({ b, 0 });
                 if (!pass)
                     params.append({ b, 1 });
-                if (!flat)
+                if (!flat && !qLocked)
                     params.append({ b, 2 });
             }
             const int m = params.size();
@@ -324,6 +498,19 @@ public:
             }
             QVector<double> a, g;
             normalEquations(jacobian, m_weight, resid, &a, &g);
+            // A parameter held at a limit that the step would push further
+            // out stays where it is: clamped afterwards, its share of the
+            // step would spoil the others' and stall the descent there.
+            for (int p = 0; p < m; ++p) {
+                const int b = params[p].first;
+                const int side = atLimit(b, fine[b], params[p].second);
+                if (side == 0 || (side < 0) != (g[p] < 0))
+                    continue;
+                for (int q = 0; q < m; ++q)
+                    a[p * m + q] = a[q * m + p] = 0;
+                a[p * m + p] = 1;
+                g[p] = 0;
+            }
             bool improved = false;
             for (int attempt = 0; attempt < 6 && !improved; ++attempt) {
                 QVector<double> x;
@@ -341,7 +528,7 @@ public:
                 }
                 const double trialError = errorNow();
                 if (trialError < error) {
-                    improved = error - trialError > 1e-6 * error;
+                    improved = error - trialError > 1e-3 * error;
                     fine = trial;
                     error = trialError;
                     damping = std::max(1e-7, damping / 3);
@@ -353,19 +540,31 @@ public:
                     damping *= 4;
                 }
             }
+            // Settled: on to rounding the Qs, or done once they are.
             if (!improved)
+                it = std::max(it, iterations - 1);
+        }
+        return error;
+    }
+
+    // Rounding costs more than the search's last gains at low errors: a Q
+    // step of 0.1 is 15 % at Q 0.7, and the pattern search moves one control
+    // at a time, so a band whose Q must round down cannot take the frequency
+    // and gain that would make up for it. Here every control's one-step
+    // difference gives a quadratic model of the error over whole steps of
+    // all controls together; moves of one or two controls at a time that the
+    // model says lower the error are chained until none is left, and the
+    // bands they lead to are kept when the true error agrees. The differences
+    // are on the controls' own steps, so the model is exact for single steps.
+    bool polish(int rounds = 6)
+    {
+        bool any = false;
+        for (int round = 0; round < rounds && !stopped(); ++round) {
+            if (!polishOnce())
                 break;
+            any = true;
         }
-        QVector<Band> rounded(m_count);
-        for (int b = 0; b < m_count; ++b) {
-            rounded[b] = { fine[b].type, int(std::lround(fine[b].freq)),
-                int(std::lround(fine[b].gain * 10)), int(std::lround(fine[b].q * 10)) };
-        }
-        const QVector<Band> before = m_bands;
-        const double beforeError = m_error;
-        start(rounded);
-        if (m_error > beforeError)
-            start(before);
+        return any;
     }
 
     // Alternates a joint solve of the gains with a pattern search over every
@@ -390,6 +589,7 @@ public:
             if (!improved && stepsAtMinimum())
                 break;
         }
+        polish();
     }
 
     // Each band that offers more than one type tries the others.
@@ -418,8 +618,10 @@ public:
         }
     }
 
-    // Moves a few bands anywhere within their limits and searches again; the
-    // better bands stay.
+    // Moves a few bands anywhere within their limits and searches again on
+    // the controls' steps; the better bands stay. Slower than the restarts
+    // between the steps, but it goes on finding better bands for longer:
+    // the longer search runs it.
     void perturb(std::mt19937 &random)
     {
         const QVector<Band> before = m_bands;
@@ -456,17 +658,6 @@ public:
 
 private:
     enum class Parameter { Gain, Freq, Q };
-    // A band between the controls' steps, for the refinement.
-    struct Fine {
-        int type = EqBell;
-        double freq = 1000;
-        double gain = 0;
-        double q = 1;
-        bool operator==(const Fine &o) const
-        {
-            return type == o.type && freq == o.freq && gain == o.gain && q == o.q;
-        }
-    };
 
     double qCeiling(int type) const { return (isPass(type) ? PassQHighest : QHighest) / 10.0; }
 
@@ -477,7 +668,8 @@ private:
             = std::round(
                   qBound(double(m_limits[b].minimum), f->freq, double(m_limits[b].maximum)) * 10)
             / 10;
-        f->gain = std::round(qBound(-12.0, f->gain, 12.0) * 10) / 10;
+        f->gain
+            = isPass(f->type) ? EqPassBandGain : std::round(qBound(-12.0, f->gain, 12.0) * 10) / 10;
         f->q = std::round(qBound(QLowest / 10.0, f->q, qCeiling(f->type)) * 1000) / 1000;
     }
 
@@ -493,7 +685,8 @@ private:
         // The designer truncates: half a step up keeps 45.3 Hz at 453.
         s.freq += 0.004;
         s.q += 0.0004;
-        s.gain += f.gain > 0 ? 0.004 : (f.gain < 0 ? -0.004 : 0);
+        if (!isPass(f.type))
+            s.gain += f.gain > 0 ? 0.004 : (f.gain < 0 ? -0.004 : 0);
         bandCurve(s, out);
     }
 
@@ -516,6 +709,18 @@ private:
         if (kind == 1)
             return f->gain - before.gain;
         return std::log(f->q / before.q);
+    }
+
+    // -1 when the parameter is at its lower limit, 1 at its upper, else 0.
+    int atLimit(int b, const Fine &f, int kind) const
+    {
+        double value = f.q, lo = QLowest / 10.0, hi = qCeiling(f.type);
+        if (kind == 0)
+            value = f.freq, lo = m_limits[b].minimum, hi = m_limits[b].maximum;
+        else if (kind == 1)
+            value = f.gain, lo = -12.0, hi = 12.0;
+        const double slack = 1e-6 * hi;
+        return value <= lo + slack ? -1 : (value >= hi - slack ? 1 : 0);
     }
 
     void shift(int b, Fine *f, int kind, double delta) const
@@ -684,6 +889,255 @@ private:
     }
 
     void resetSteps() { m_steps = QVector<Steps>(m_count); }
+
+    // The controls the polish moves: band, parameter, and how far each may go
+    // from the band as it is (in steps) before leaving its limits.
+    struct Coordinate {
+        int band;
+        Parameter parameter;
+        int down;
+        int up;
+    };
+
+    static int &unitOf(Band &band, Parameter p)
+    {
+        return p == Parameter::Gain ? band.gain10 : (p == Parameter::Freq ? band.freq : band.q10);
+    }
+
+    bool polishOnce()
+    {
+        const int n = grid().size();
+        QVector<Coordinate> coords;
+        for (int b = 0; b < m_count; ++b) {
+            const Band &band = m_bands[b];
+            const bool pass = isPass(band.type);
+            const int qTop = pass ? PassQHighest : QHighest;
+            if (!pass)
+                coords.append(
+                    { b, Parameter::Gain, band.gain10 + GainSteps, GainSteps - band.gain10 });
+            if (band.flat())
+                continue;
+            coords.append({ b, Parameter::Freq, band.freq - m_limits[b].minimum,
+                m_limits[b].maximum - band.freq });
+            coords.append({ b, Parameter::Q, band.q10 - QLowest, qTop - band.q10 });
+        }
+        const int m = coords.size();
+        QVector<QVector<double>> jacobian(m, QVector<double>(n));
+        QVector<double> up(n), down(n);
+        for (int i = 0; i < m; ++i) {
+            const Coordinate &c = coords[i];
+            Band hi = m_bands[c.band], lo = hi;
+            const int stepUp = c.up > 0 ? 1 : 0, stepDown = c.down > 0 ? 1 : 0;
+            unitOf(hi, c.parameter) += stepUp;
+            unitOf(lo, c.parameter) -= stepDown;
+            double *row = jacobian[i].data();
+            if (stepUp + stepDown == 0) {
+                std::fill_n(row, n, 0.0);
+                continue;
+            }
+            curveOf(hi, up.data());
+            curveOf(lo, down.data());
+            const double span = stepUp + stepDown;
+            for (int k = 0; k < n; ++k)
+                row[k] = (up[k] - down[k]) / span;
+        }
+        QVector<double> a, g;
+        normalEquations(jacobian, m_weight, m_resid, &a, &g);
+        // Model: error(d) = error + 2 d.b + d.A.d with b = -g; grad holds
+        // A d + b for the moves chained so far.
+        const QVector<int> rounded = modelRounding(a, g, coords);
+        QVector<int> best;
+        double bestModel = 0;
+        for (const QVector<int> &from : { QVector<int>(m, 0), rounded }) {
+            QVector<int> d = from;
+            const double value = chainMoves(a, g, coords, &d);
+            if (best.isEmpty() || value < bestModel) {
+                best = d;
+                bestModel = value;
+            }
+        }
+        if (!(bestModel < -1e-9 * std::max(m_error, 1e-12)))
+            return false;
+        const QVector<int> &d = best;
+        const QVector<Band> before = m_bands;
+        const double beforeError = m_error;
+        QVector<Band> bands = m_bands;
+        for (int i = 0; i < m; ++i)
+            unitOf(bands[coords[i].band], coords[i].parameter) += d[i];
+        for (int b = 0; b < m_count; ++b) {
+            if (!(bands[b] == m_bands[b]))
+                replace(b, bands[b]);
+        }
+        if (m_error < beforeError * (1 - 1e-12))
+            return true;
+        start(before);
+        return false;
+    }
+
+    // The model's change of the error for whole steps d: 2 d.b + d.A.d with
+    // b = -g.
+    static double modelChange(
+        const QVector<double> &a, const QVector<double> &g, const QVector<int> &d)
+    {
+        const int m = d.size();
+        double sum = 0;
+        for (int i = 0; i < m; ++i) {
+            if (d[i] == 0)
+                continue;
+            double ad = 0;
+            for (int j = 0; j < m; ++j)
+                ad += a[i * m + j] * d[j];
+            sum += d[i] * (ad - 2 * g[i]);
+        }
+        return sum;
+    }
+
+    // Rounds the model's unconstrained best one control at a time: each
+    // control, the most sensitive first, takes the whole step on either side
+    // of where the others, re-solved with the controls already fixed, want it,
+    // whichever leaves the lower model error.
+    static QVector<int> modelRounding(
+        const QVector<double> &a, const QVector<double> &g, const QVector<Coordinate> &coords)
+    {
+        const int m = g.size();
+        QVector<int> order(m);
+        for (int i = 0; i < m; ++i)
+            order[i] = i;
+        std::stable_sort(
+            order.begin(), order.end(), [&](int i, int j) { return a[i * m + i] > a[j * m + j]; });
+        QVector<int> d(m, 0);
+        QVector<bool> fixed(m, false);
+        // The free controls' best given the fixed ones, and the model value.
+        auto solveFree = [&](QVector<double> *x) {
+            QVector<int> freeIndex;
+            for (int i = 0; i < m; ++i) {
+                if (!fixed[i])
+                    freeIndex.append(i);
+            }
+            const int f = freeIndex.size();
+            x->fill(0.0, m);
+            for (int i = 0; i < m; ++i) {
+                if (fixed[i])
+                    (*x)[i] = d[i];
+            }
+            if (f == 0)
+                return;
+            QVector<double> sub(f * f), rhs(f);
+            for (int r = 0; r < f; ++r) {
+                const int i = freeIndex[r];
+                double v = g[i];
+                for (int j = 0; j < m; ++j) {
+                    if (fixed[j])
+                        v -= a[i * m + j] * d[j];
+                }
+                rhs[r] = v;
+                for (int c = 0; c < f; ++c)
+                    sub[r * f + c] = a[i * m + freeIndex[c]];
+            }
+            QVector<double> y;
+            if (!solveDamped(sub, rhs, 1e-6, &y))
+                return;
+            for (int r = 0; r < f; ++r) {
+                const int i = freeIndex[r];
+                (*x)[i] = qBound(double(-coords[i].down), y[r], double(coords[i].up));
+            }
+        };
+        QVector<double> x;
+        for (int i : order) {
+            solveFree(&x);
+            const int lo = int(std::floor(x[i])), hi = lo + 1;
+            double bestValue = 0;
+            int bestStep = 0;
+            bool first = true;
+            for (int step : { lo, hi }) {
+                if (step < -coords[i].down || step > coords[i].up)
+                    continue;
+                d[i] = step;
+                fixed[i] = true;
+                QVector<double> rest;
+                solveFree(&rest);
+                // The model at the rest's continuous best, the fixed
+                // controls whole.
+                double value = 0;
+                for (int r = 0; r < m; ++r) {
+                    double ar = 0;
+                    for (int c = 0; c < m; ++c)
+                        ar += a[r * m + c] * rest[c];
+                    value += rest[r] * (ar - 2 * g[r]);
+                }
+                if (first || value < bestValue) {
+                    bestValue = value;
+                    bestStep = step;
+                    first = false;
+                }
+                fixed[i] = false;
+            }
+            d[i] = first ? 0 : bestStep;
+            fixed[i] = true;
+        }
+        return d;
+    }
+
+    // Chains the single and paired whole steps the model says lower the
+    // error, from d; returns the model's change of the error at the end.
+    static double chainMoves(const QVector<double> &a, const QVector<double> &g,
+        const QVector<Coordinate> &coords, QVector<int> *dOut)
+    {
+        const int m = g.size();
+        QVector<int> &d = *dOut;
+        QVector<double> grad(m);
+        for (int i = 0; i < m; ++i) {
+            double ad = 0;
+            for (int j = 0; j < m; ++j)
+                ad += a[i * m + j] * d[j];
+            grad[i] = ad - g[i];
+        }
+        auto allowed = [&](int i, int s) {
+            const int next = d[i] + s;
+            return next >= -coords[i].down && next <= coords[i].up;
+        };
+        auto apply = [&](int i, int s) {
+            d[i] += s;
+            for (int k = 0; k < m; ++k)
+                grad[k] += s * a[k * m + i];
+        };
+        const double tiny = 1e-12;
+        for (int pass = 0; pass < 200; ++pass) {
+            double bestGain = -tiny;
+            int bi = -1, bj = -1, bsi = 0, bsj = 0;
+            for (int i = 0; i < m; ++i) {
+                const double aii = a[i * m + i];
+                for (int si : { 1, -1 }) {
+                    if (!allowed(i, si))
+                        continue;
+                    const double single = 2 * si * grad[i] + aii;
+                    if (single < bestGain) {
+                        bestGain = single;
+                        bi = i, bsi = si, bj = -1;
+                    }
+                    for (int j = i + 1; j < m; ++j) {
+                        const double aij = a[i * m + j];
+                        for (int sj : { 1, -1 }) {
+                            if (!allowed(j, sj))
+                                continue;
+                            const double pair
+                                = single + 2 * sj * grad[j] + a[j * m + j] + 2 * si * sj * aij;
+                            if (pair < bestGain) {
+                                bestGain = pair;
+                                bi = i, bsi = si, bj = j, bsj = sj;
+                            }
+                        }
+                    }
+                }
+            }
+            if (bi < 0)
+                break;
+            apply(bi, bsi);
+            if (bj >= 0)
+                apply(bj, bsj);
+        }
+        return modelChange(a, g, d);
+    }
 
     // A damped Gauss-Newton step on all gains at once: the bands' dB
     // responses are close to proportional to their gains, so one solve lands
@@ -887,6 +1341,7 @@ EqFitResult fitEqualizer(const QVector<double> &target, int bank,
     QVector<QVector<Band>> starts { fitter.centreStart() };
     if (!filters.isEmpty())
         starts.append(fitter.filterStart(filters));
+    starts.append(fitter.greedyStart());
     QVector<Band> best;
     double bestError = 0;
     // From each start, the pattern search alone and after the joint
@@ -907,15 +1362,13 @@ EqFitResult fitEqualizer(const QVector<double> &target, int bank,
     fitter.start(best);
     fitter.tryTypes();
     // The starts leave bands in the valley nearest where they began; moving
-    // a few of them anywhere within their limits and searching again finds
-    // better ones (the best of a search 100 times as long is mostly found
-    // this way). As many evaluations again as the fit so far, from a fixed
-    // seed, so a profile always fits the same way.
+    // a few of them anywhere within their limits and refining again finds
+    // better ones. A fixed number of band evaluations (at least as many
+    // again as the fit so far) from a fixed seed, so a profile always fits
+    // the same way.
     std::mt19937 hops(HopSeed);
-    const int hopStop = 2 * fitter.evaluations();
-    for (int round = 0; round < HopRounds && fitter.evaluations() < hopStop && !fitter.stopped();
-         ++round)
-        fitter.perturb(hops);
+    fitter.fineHops(
+        hops, std::max(2 * fitter.evaluations(), HopEvaluationsPerBand * EqBank::bandCount(bank)));
     const int stop = fitter.evaluations() + options.extraEvaluations;
     std::mt19937 random(options.seed);
     while (fitter.evaluations() < stop && !fitter.stopped())
