@@ -38,9 +38,8 @@ QString atStart();
 // then gets a LanguageChange event. The default locale becomes one of the
 // language (the system's, when it is), so the pictures with words load in
 // that language, and the widgets shown load them again. Needs the
-// application object. Returns
-// false for an unknown language or a missing translation file, in which case
-// the texts stay English.
+// application object. Returns false for an unknown language or a missing
+// translation file, in which case the texts stay English.
 bool install(const QString &language);
 // The language installed last (English before any install).
 QString current();

@@ -275,10 +275,15 @@ void Equalizer::onExportTriggered()
         exportProfile(path);
 }
 
-void Equalizer::showFitLine(const std::function<QString()> &words, bool offerApply)
+void Equalizer::setFitWords(const std::function<QString()> &words)
 {
     m_fitWords = words;
     ui->fitLabel->setText(words());
+}
+
+void Equalizer::showFitLine(const std::function<QString()> &words, bool offerApply)
+{
+    setFitWords(words);
     ui->applyFitBtn->setVisible(offerApply);
     ui->cancelFitBtn->setText(offerApply || fitRunning() ? tr("Cancel") : tr("Close"));
     ui->fitBar->show();
@@ -297,8 +302,7 @@ bool Equalizer::importProfile(const QString &path)
             ui->fitLabel->setToolTip(QString());
             showFitLine(words, false);
         } else {
-            m_fitWords = words;
-            ui->fitLabel->setText(words());
+            setFitWords(words);
         }
         return m_fitPending || fitRunning();
     }
@@ -317,7 +321,6 @@ bool Equalizer::importProfile(const QString &path)
     const std::shared_ptr<std::atomic<bool>> cancel = m_fitCancel;
     const EqProfile profile = read.profile;
     const int bank = paraFrame->bank();
-    m_fitBank = bank;
     m_fitWatcher = new QFutureWatcher<EqFitResult>(this);
     connect(m_fitWatcher, &QFutureWatcherBase::finished, this, &Equalizer::onFitDone);
     m_fitWatcher->setFuture(QtConcurrent::run([profile, bank, cancel] {
@@ -379,7 +382,7 @@ void Equalizer::wordFitDetails()
     QStringList details;
     // Worded here rather than taken from the fit, which worded them in the
     // language of its time.
-    const QVector<EqFitMiss> misses = eqUnrepresentableFilters(m_fitFilters, m_fitBank);
+    const QVector<EqFitMiss> misses = eqUnrepresentableFilters(m_fitFilters, paraFrame->bank());
     for (const EqFitMiss &miss : misses)
         details << tr("line %1: %2").arg(miss.line).arg(miss.text);
     for (const EqProfileNote &note : qAsConst(m_fitSkipped))

@@ -120,6 +120,7 @@ private:
     void setupFitting();
     // The line below the plot is kept as the way to word it, so that a
     // language switch words it again.
+    void setFitWords(const std::function<QString()> &words);
     void showFitLine(const std::function<QString()> &words, bool offerApply);
     QString fitResultText() const;
     // The fit's details (tool tip) and the volume offer, in the current language.
@@ -161,10 +162,9 @@ private:
     QFutureWatcher<EqFitResult> *m_fitWatcher = nullptr;
     std::shared_ptr<std::atomic<bool>> m_fitCancel;
     QVector<EqProfileNote> m_fitSkipped;
-    // The profile's filters and the bank they were fitted to, to word the
-    // filters the bands could not take again after a language switch.
+    // The profile's filters, to word the filters the bands could not take
+    // again after a language switch.
     QVector<EqProfileFilter> m_fitFilters;
-    int m_fitBank = 0;
     std::function<QString()> m_fitWords;
     // The ten-band frames belong to models with a headphone volume, where
     // the fit's preamp can be applied.
