@@ -278,7 +278,19 @@ void Equalizer::onExportTriggered()
 void Equalizer::setFitWords(const std::function<QString()> &words)
 {
     m_fitWords = words;
-    ui->fitLabel->setText(words());
+    wordFitLine();
+}
+
+void Equalizer::wordFitLine()
+{
+    // The line is often wider than its label, so its tool tip holds all of
+    // it, then a waiting fit's details.
+    const QString text = m_fitWords ? m_fitWords() : QString();
+    ui->fitLabel->setText(text);
+    QStringList tip { text };
+    if (m_fitPending)
+        tip += fitDetails();
+    ui->fitLabel->setToolTip(tip.join(QLatin1Char('\n')));
 }
 
 void Equalizer::showFitLine(const std::function<QString()> &words, bool offerApply)
@@ -299,7 +311,6 @@ bool Equalizer::importProfile(const QString &path)
         const auto words = [reason] { return tr("Not imported: %1").arg(reason); };
         if (!m_fitPending && !fitRunning()) {
             ui->headphoneBox->hide();
-            ui->fitLabel->setToolTip(QString());
             showFitLine(words, false);
         } else {
             setFitWords(words);
@@ -329,7 +340,6 @@ bool Equalizer::importProfile(const QString &path)
         return fitEqProfile(profile, bank, options);
     }));
     ui->headphoneBox->hide();
-    ui->fitLabel->setToolTip(QString());
     const QString name = QFileInfo(path).fileName();
     showFitLine([name] { return tr("Fitting the bands to %1…").arg(name); }, false);
     return true;
@@ -356,7 +366,7 @@ void Equalizer::onFitDone()
     m_fitPending = true;
 
     ui->headphoneBox->setChecked(false);
-    wordFitDetails();
+    wordHeadphoneBox();
     const int lower = int(std::ceil(m_fit.preampNeeded()));
     ui->headphoneBox->setVisible(m_headphoneVolume && device && lower > 0);
     showFitLine([this] { return fitResultText(); }, true);
@@ -377,7 +387,7 @@ QString Equalizer::fitResultText() const
     return text;
 }
 
-void Equalizer::wordFitDetails()
+QStringList Equalizer::fitDetails() const
 {
     QStringList details;
     // Worded here rather than taken from the fit, which worded them in the
@@ -387,7 +397,11 @@ void Equalizer::wordFitDetails()
         details << tr("line %1: %2").arg(miss.line).arg(miss.text);
     for (const EqProfileNote &note : qAsConst(m_fitSkipped))
         details << tr("line %1 skipped: %2").arg(note.line).arg(note.text);
-    ui->fitLabel->setToolTip(details.join(QLatin1Char('\n')));
+    return details;
+}
+
+void Equalizer::wordHeadphoneBox()
+{
     ui->headphoneBox->setText(
         tr("Lower the headphone volume by %1 dB").arg(int(std::ceil(m_fit.preampNeeded()))));
 }
@@ -435,7 +449,6 @@ bool Equalizer::exportProfile(const QString &path)
         == AtomicFile::Outcome::Written;
     if (!m_fitPending) {
         ui->headphoneBox->hide();
-        ui->fitLabel->setToolTip(QString());
         const QString name = QFileInfo(path).fileName();
         showFitLine(
             [written, name, reason] {
@@ -731,10 +744,9 @@ void Equalizer::changeEvent(QEvent *event)
         ui->retranslateUi(this);
         ui->devLabel->setText(tr("Parametric EQ"));
         ui->cancelFitBtn->setText(offerApply || fitRunning() ? tr("Cancel") : tr("Close"));
-        if (m_fitWords)
-            ui->fitLabel->setText(m_fitWords());
+        wordFitLine();
         if (m_fitPending)
-            wordFitDetails();
+            wordHeadphoneBox();
     }
     QDialog::changeEvent(event);
 }

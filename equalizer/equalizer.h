@@ -122,9 +122,12 @@ private:
     // language switch words it again.
     void setFitWords(const std::function<QString()> &words);
     void showFitLine(const std::function<QString()> &words, bool offerApply);
+    // The line and its tool tip in the current language.
+    void wordFitLine();
     QString fitResultText() const;
-    // The fit's details (tool tip) and the volume offer, in the current language.
-    void wordFitDetails();
+    // A waiting fit's filters the bands could not take and skipped lines.
+    QStringList fitDetails() const;
+    void wordHeadphoneBox();
     void onPlotMenuRequested(const QPoint &pos);
     void onImportTriggered();
     void onFitDone();
